@@ -1,0 +1,1 @@
+# Embedded message catalogues: filled in by the localization work.

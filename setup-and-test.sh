@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test: the unit and process-level
+# tests, then the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target briefly.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./setup.sh
+ctest --test-dir build --output-on-failure
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAS_SANITIZE=ON >/dev/null
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -L unit

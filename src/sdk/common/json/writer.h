@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sdk::common::json {
+
+class Value;
+
+// How a document is laid out: compact (request bodies, metadata), one tab per
+// level (command output), two blanks per level (host files, plug-in store).
+enum class Indent { kNone, kTab, kTwoBlanks };
+
+// Streams one JSON document into a text. Records write their fields in
+// declaration order with Key() then a value; generic trees go through
+// Write(const Value&), which sorts object members by key bytes.
+//
+// Texts are escaped as follows: `"` and `\` with a backslash; \n \r \t by
+// name; other control characters, `<`, `>`, `&`, U+2028 and U+2029 as \u00xx
+// with lower-case hex digits; bytes that are not valid UTF-8 as \ufffd.
+// Doubles come out in the shortest form that reads back to the same double:
+// plain from 1e-6 up to but excluding 1e21 (and zero), otherwise with an
+// exponent such as 1e+21 or 1e-7. Integers are plain decimal.
+//
+// Empty objects and arrays are written as {} and [] even when indented. No
+// line feed follows the document.
+class Writer {
+ public:
+  explicit Writer(Indent indent = Indent::kNone);
+
+  void BeginObject();
+  void EndObject();
+  void BeginArray();
+  void EndArray();
+  void Key(std::string_view key);
+
+  void String(std::string_view text);
+  void Integer(std::int64_t value);
+  void Unsigned(std::uint64_t value);
+  void Double(double value);
+  void Bool(bool value);
+  void Null();
+  void Write(const Value& value);
+
+  // The document written so far.
+  const std::string& Text() const { return out_; }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  struct Level {
+    bool isObject = false;
+    int members = 0;
+  };
+  void beforeValue();
+  void newline();
+
+  Indent indent_;
+  std::string out_;
+  std::vector<Level> levels_;
+  bool afterKey_ = false;
+};
+
+// Shorthands: the escaped, quoted form of one text; a whole generic tree.
+std::string Quote(std::string_view text);
+std::string Write(const Value& value, Indent indent = Indent::kNone);
+
+}  // namespace sdk::common::json
