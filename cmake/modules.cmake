@@ -3,8 +3,8 @@
 # Makes the static library NAME from the .cpp files directly inside each of
 # DIRS (plus ${NAME}_EXTRA_SOURCES, for generated files). A module without
 # sources yet is an interface library, so the modules above it still link.
-# Unit tests of the module are the *_test.cpp files in tests/<dir> for each
-# of DIRS; tests.cmake turns them into one test executable per module.
+# Unit tests of the module are the *_test.cpp files in tests/<dir without
+# its src/ prefix> for each of DIRS; tests.cmake turns them into one test executable per module.
 set(AS_MODULES "" CACHE INTERNAL "")
 
 function(as_module NAME)
@@ -14,7 +14,8 @@ function(as_module NAME)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
-    file(GLOB found_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*_test.cpp)
+    string(REGEX REPLACE "^src/" "" test_dir ${dir})
+    file(GLOB found_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${test_dir}/*_test.cpp)
     list(APPEND tests ${found_tests})
   endforeach()
   list(APPEND sources ${${NAME}_EXTRA_SOURCES})

@@ -55,6 +55,8 @@ class Writer {
   };
   void beforeValue();
   void newline();
+  void open(char bracket, bool isObject);
+  void close(char bracket);
 
   Indent indent_;
   std::string out_;

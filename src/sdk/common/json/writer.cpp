@@ -1,0 +1,261 @@
+#include "sdk/common/json/writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "sdk/common/json/utf8.h"
+#include "sdk/common/json/value.h"
+
+namespace sdk::common::json {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+void appendUnicodeEscape(std::string& out, unsigned codePoint) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(codePoint >> shift) & 0xF];
+}
+
+void appendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      switch (byte) {
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
+        case '<':
+        case '>':
+        case '&':
+          appendUnicodeEscape(out, byte);
+          break;
+        default:
+          if (byte < 0x20) {
+            appendUnicodeEscape(out, byte);
+          } else {
+            out += static_cast<char>(byte);
+          }
+      }
+      ++i;
+      continue;
+    }
+    std::size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    std::string_view sequence = text.substr(i, length);
+    // U+2028 and U+2029 end lines in JavaScript source; escape them too.
+    if (sequence == "\xE2\x80\xA8" || sequence == "\xE2\x80\xA9") {
+      appendUnicodeEscape(out, sequence.back() == '\xA8' ? 0x2028 : 0x2029);
+    } else {
+      out += sequence;
+    }
+    i += length;
+  }
+  out += '"';
+}
+
+// The shortest text that reads back as `value`: plain notation from 1e-6 up
+// to but excluding 1e21 (and for zero), otherwise d.ddde±x with no leading
+// zeros in the exponent. Plain notation is built from the shortest digits, so
+// 123456789012345680000 is not written with the double's exact digits.
+void appendDouble(std::string& out, double value) {
+  char buffer[64];
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view text(buffer, end - buffer);
+  if (text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  std::size_t e = text.find('e');
+  std::string_view mantissa = text.substr(0, e);
+  char sign = text[e + 1];
+  std::string_view exponentDigits = text.substr(e + 2);
+  while (exponentDigits.size() > 1 && exponentDigits.front() == '0')
+    exponentDigits.remove_prefix(1);
+
+  double magnitude = std::fabs(value);
+  if (magnitude != 0 && (magnitude < 1e-6 || magnitude >= 1e21)) {
+    out += mantissa;
+    out += 'e';
+    out += sign;
+    out += exponentDigits;
+    return;
+  }
+  std::string digits(mantissa.substr(0, 1));
+  if (mantissa.size() > 2) digits += mantissa.substr(2);  // skip the point
+  int exponent = 0;
+  std::from_chars(exponentDigits.data(), exponentDigits.data() + exponentDigits.size(), exponent);
+  if (sign == '-') exponent = -exponent;
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+    return;
+  }
+  std::size_t integerDigits = static_cast<std::size_t>(exponent) + 1;
+  if (digits.size() <= integerDigits) {
+    out += digits;
+    out.append(integerDigits - digits.size(), '0');
+  } else {
+    out += digits.substr(0, integerDigits);
+    out += '.';
+    out += digits.substr(integerDigits);
+  }
+}
+
+}  // namespace
+
+Writer::Writer(Indent indent) : indent_(indent) {}
+
+void Writer::newline() {
+  if (indent_ == Indent::kNone) return;
+  out_ += '\n';
+  for (std::size_t level = 0; level < levels_.size(); ++level) {
+    out_ += indent_ == Indent::kTab ? "\t" : "  ";
+  }
+}
+
+void Writer::beforeValue() {
+  if (levels_.empty()) return;
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  Level& level = levels_.back();
+  if (level.members++ > 0) out_ += ',';
+  newline();
+}
+
+void Writer::open(char bracket, bool isObject) {
+  beforeValue();
+  out_ += bracket;
+  levels_.push_back({isObject, 0});
+}
+
+void Writer::close(char bracket) {
+  bool hadMembers = levels_.back().members > 0;
+  levels_.pop_back();
+  if (hadMembers) newline();
+  out_ += bracket;
+}
+
+void Writer::BeginObject() { open('{', true); }
+void Writer::EndObject() { close('}'); }
+void Writer::BeginArray() { open('[', false); }
+void Writer::EndArray() { close(']'); }
+
+void Writer::Key(std::string_view key) {
+  beforeValue();
+  appendQuoted(out_, key);
+  out_ += indent_ == Indent::kNone ? ":" : ": ";
+  afterKey_ = true;
+}
+
+void Writer::String(std::string_view text) {
+  beforeValue();
+  appendQuoted(out_, text);
+}
+
+void Writer::Integer(std::int64_t value) {
+  beforeValue();
+  char buffer[24];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out_.append(buffer, end);
+}
+
+void Writer::Unsigned(std::uint64_t value) {
+  beforeValue();
+  char buffer[24];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out_.append(buffer, end);
+}
+
+void Writer::Double(double value) {
+  // JSON has no NaN or infinity; such a value (never read from text) is
+  // written as null.
+  if (!std::isfinite(value)) {
+    Null();
+    return;
+  }
+  beforeValue();
+  appendDouble(out_, value);
+}
+
+void Writer::Bool(bool value) {
+  beforeValue();
+  out_ += value ? "true" : "false";
+}
+
+void Writer::Null() {
+  beforeValue();
+  out_ += "null";
+}
+
+void Writer::Write(const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::kNull:
+      Null();
+      break;
+    case Value::Kind::kBool:
+      Bool(value.AsBool());
+      break;
+    case Value::Kind::kInteger:
+      Integer(value.AsInteger());
+      break;
+    case Value::Kind::kUnsigned:
+      Unsigned(value.AsUnsigned());
+      break;
+    case Value::Kind::kDouble:
+      Double(value.AsDouble());
+      break;
+    case Value::Kind::kString:
+      String(value.AsString());
+      break;
+    case Value::Kind::kArray:
+      BeginArray();
+      for (const Value& element : value.AsArray()) Write(element);
+      EndArray();
+      break;
+    case Value::Kind::kObject:
+      BeginObject();
+      for (const auto& [key, member] : value.AsObject()) {
+        Key(key);
+        Write(member);
+      }
+      EndObject();
+      break;
+  }
+}
+
+std::string Quote(std::string_view text) {
+  std::string out;
+  appendQuoted(out, text);
+  return out;
+}
+
+std::string Write(const Value& value, Indent indent) {
+  Writer writer(indent);
+  writer.Write(value);
+  return writer.Take();
+}
+
+}  // namespace sdk::common::json
