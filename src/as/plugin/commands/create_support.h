@@ -10,12 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "as/plugin/models/policy.h"
 #include "sdk/common/error.h"
 #include "sdk/common/json/value.h"
-
-namespace sdk::common::json {
-class Writer;
-}
 
 namespace sdk::tarvenn::terminal {
 class UI;
@@ -25,12 +22,11 @@ namespace as::plugin::commands {
 
 // The policy that policy-create builds. `members` holds the map-built part
 // ("instanceMinCount", "instanceMaxCount", "policyTriggers"), written in
-// ascending key order. The schedule block keeps its own fixed member order,
-// so it is held as the function that writes its value; it is written under
-// "schedules" and left out while the function is empty.
+// ascending key order; `schedules`, when the user wants schedules, is written
+// under "schedules" with the record's own fixed member order.
 struct PolicyDraft {
   sdk::common::json::Value::Object members;
-  std::function<void(sdk::common::json::Writer&)> writeSchedules;
+  std::optional<models::Schedules> schedules;
 };
 
 // Says yes or no to a trimmed answer; a validator that says no has already
@@ -81,7 +77,7 @@ bool dateValidator(sdk::tarvenn::terminal::UI& ui, const std::string& text);
 std::optional<int> minutesOfDay(std::string_view text);
 std::optional<std::int64_t> dayNumber(std::string_view text);
 
-// Asks whether schedules are wanted and, if so, sets `policy.writeSchedules`.
+// Asks whether schedules are wanted and, if so, sets `policy.schedules`.
 // Fails with the first error of a question. Implemented with the schedule
 // questions (create_schedules.cpp).
 sdk::common::Status setSchedules(sdk::tarvenn::terminal::UI& ui, PolicyDraft& policy);
