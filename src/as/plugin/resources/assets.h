@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sdk/common/error.h"
+
+namespace as::plugin::resources {
+
+// The plug-in's store of embedded catalogues, named
+// as/plugin/i18n/resources/<locale>.all.json. See sdk::resources::AssetStore
+// for the contracts.
+sdk::common::Result<std::string> Asset(std::string_view name);
+std::vector<std::string> AssetNames();
+
+}  // namespace as::plugin::resources

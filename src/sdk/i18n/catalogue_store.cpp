@@ -1,0 +1,96 @@
+#include "sdk/i18n/catalogue_store.h"
+
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+namespace sdk::i18n {
+
+using sdk::common::Error;
+using sdk::common::Status;
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string TagOfLocale(std::string_view locale) {
+  std::string tag = LowerCase(locale);
+  for (char& c : tag) {
+    if (c == '_') c = '-';
+  }
+  return tag;
+}
+
+std::string LanguageOfFile(std::string_view fileName) {
+  const std::size_t slash = fileName.find_last_of("/\\");
+  if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
+  return TagOfLocale(fileName.substr(0, fileName.find('.')));
+}
+
+Status CatalogueStore::Add(std::string_view fileName, std::string_view bytes) {
+  const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) return Error("the catalogue is not valid JSON");
+  if (!document.is_array()) return Error("the catalogue is not a JSON array");
+
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(document.size());
+  for (std::size_t i = 0; i < document.size(); ++i) {
+    const nlohmann::json& entry = document[i];
+    const std::string where = "entry " + std::to_string(i + 1);
+    if (!entry.is_object()) return Error(where + " is not an object");
+    const auto id = entry.find("id");
+    if (id == entry.end() || !id->is_string()) return Error(where + " has no text \"id\"");
+    const auto translation = entry.find("translation");
+    if (translation != entry.end() && !translation->is_null() && !translation->is_string()) {
+      return Error(where + " has a \"translation\" that is not a text");
+    }
+    if (translation == entry.end() || !translation->is_string()) continue;
+    entries.emplace_back(id->get<std::string>(), translation->get<std::string>());
+  }
+
+  loaded_.emplace(fileName);
+  auto& catalogue = catalogues_[LanguageOfFile(fileName)];
+  for (auto& [id, text] : entries) {
+    if (!text.empty()) catalogue.insert_or_assign(std::move(id), std::move(text));
+  }
+  return std::nullopt;
+}
+
+const std::string* CatalogueStore::Find(std::string_view tag, std::string_view id) const {
+  const auto catalogue = catalogues_.find(tag);
+  if (catalogue == catalogues_.end()) return nullptr;
+  const auto entry = catalogue->second.find(id);
+  return entry == catalogue->second.end() ? nullptr : &entry->second;
+}
+
+bool CatalogueStore::Has(std::string_view tag) const { return Size(tag) != 0; }
+
+std::size_t CatalogueStore::Size(std::string_view tag) const {
+  const auto catalogue = catalogues_.find(tag);
+  return catalogue == catalogues_.end() ? 0 : catalogue->second.size();
+}
+
+CatalogueStore& Catalogues() {
+  static CatalogueStore store;
+  return store;
+}
+
+void LoadCatalogue(std::string_view assetName,
+                   sdk::common::Result<std::string> (*readAsset)(std::string_view)) {
+  if (Catalogues().Loaded(assetName)) return;
+  sdk::common::Result<std::string> bytes = readAsset(assetName);
+  if (!bytes) {
+    throw sdk::common::Abort("Could not load asset '" + std::string(assetName) +
+                             "': " + bytes.error().Message());
+  }
+  if (Status status = Catalogues().Add(assetName, *bytes)) {
+    throw sdk::common::Abort("Could not load translations '" + std::string(assetName) +
+                             "': " + status->Message());
+  }
+}
+
+}  // namespace sdk::i18n

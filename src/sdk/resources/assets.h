@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sdk/common/error.h"
+
+namespace sdk::resources {
+
+// The SDK's store of embedded catalogues, named i18n/resources/<locale>.all.json.
+// See AssetStore for the contracts.
+sdk::common::Result<std::string> Asset(std::string_view name);
+std::vector<std::string> AssetNames();
+
+}  // namespace sdk::resources
