@@ -41,16 +41,16 @@ std::vector<Command> App::AllCommands() const {
   help.argsUsage = "[command]";
   help.action = [this](const CommandInvocation& invocation) {
     if (invocation.Args().empty()) {
-      *out << AppHelp();
+      print(AppHelp());
       return kExitSuccess;
     }
     const std::string& name = invocation.Args().front();
     const std::vector<Command> known = AllCommands();
     if (const Command* command = findCommand(known, name)) {
-      *out << CommandHelp(*command);
+      print(CommandHelp(*command));
       return kExitSuccess;
     }
-    *err << "No help topic for '" << name << "'\n";
+    printError("No help topic for '" + name + "'\n");
     return kExitUnknownCommand;
   };
   all.push_back(std::move(help));
@@ -64,15 +64,15 @@ int App::Run(const std::vector<std::string>& arguments) const {
   FlagSet appFlags({helpFlag(), versionFlag()});
   auto left = appFlags.Parse(rest);
   if (!left) {
-    *out << "Incorrect Usage. " << left.error().Message() << "\n\n" << AppHelp();
+    print("Incorrect Usage. " + left.error().Message() + "\n\n" + AppHelp());
     return kExitUsageError;
   }
   if (appFlags.Bool("help")) {
-    *out << AppHelp();
+    print(AppHelp());
     return kExitSuccess;
   }
   if (appFlags.Bool("version")) {
-    *out << name << " version " << version << "\n";
+    print(name + " version " + version + "\n");
     return kExitSuccess;
   }
 
@@ -80,7 +80,7 @@ int App::Run(const std::vector<std::string>& arguments) const {
   const std::string commandName = left->empty() ? std::string() : left->front();
   const Command* command = left->empty() ? findCommand(all, "help") : findCommand(all, commandName);
   if (command == nullptr) {
-    *err << "No help topic for '" << commandName << "'\n";
+    printError("No help topic for '" + commandName + "'\n");
     return kExitUnknownCommand;
   }
 
@@ -91,14 +91,22 @@ int App::Run(const std::vector<std::string>& arguments) const {
                                                 : std::span<const std::string>(*left).subspan(1);
   auto invocation = ParseInvocation(command->name, std::move(flags), tail);
   if (!invocation) {
-    *out << "Incorrect Usage: " << invocation.error().Message() << "\n\n" << CommandHelp(*command);
+    print("Incorrect Usage: " + invocation.error().Message() + "\n\n" + CommandHelp(*command));
     return kExitUsageError;
   }
   if (invocation->Bool("help")) {
-    *out << CommandHelp(*command);
+    print(CommandHelp(*command));
     return kExitSuccess;
   }
   return command->action ? command->action(*invocation) : kExitSuccess;
+}
+
+void App::print(std::string_view text) const {
+  (out != nullptr ? *out : sdk::tarvenn::terminal::StdoutWriter()).Write(text);
+}
+
+void App::printError(std::string_view text) const {
+  (err != nullptr ? *err : sdk::tarvenn::terminal::StderrWriter()).Write(text);
 }
 
 std::string App::AppHelp() const {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/command.h"
+#include "sdk/tarvenn/terminal/streams.h"
 
 namespace cli {
 
@@ -22,8 +22,9 @@ struct App {
   std::string usage;     // one-line description
   std::string version;
   std::vector<Command> commands;
-  std::ostream* out = &std::cout;
-  std::ostream* err = &std::cerr;
+  // The process-wide standard writers when null.
+  sdk::tarvenn::terminal::OutputStream* out = nullptr;
+  sdk::tarvenn::terminal::OutputStream* err = nullptr;
 
   // Runs the application over `arguments`, whose first element is the
   // program name, and returns the exit status:
@@ -48,6 +49,10 @@ struct App {
 
   // The commands, followed by the parser's own `help` command.
   std::vector<Command> AllCommands() const;
+
+ private:
+  void print(std::string_view text) const;
+  void printError(std::string_view text) const;
 };
 
 }  // namespace cli

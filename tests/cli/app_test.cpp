@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/program.h"
+#include "sdk/tarvenn/terminal/streams.h"
 
 namespace cli {
 namespace {
@@ -85,8 +85,8 @@ class AppTest : public ::testing::Test {
   }
 
   App app_;
-  std::ostringstream out_;
-  std::ostringstream err_;
+  sdk::tarvenn::terminal::StringOutput out_;
+  sdk::tarvenn::terminal::StringOutput err_;
   std::vector<std::string> ran_;
   std::vector<std::string> args_;
   bool json_ = false;
@@ -97,10 +97,10 @@ TEST_F(AppTest, HelpRequestsPrintTheApplicationHelp) {
       {}, {"help"}, {"h"}, {"-h"}, {"--help"}, {"-help"}, {"-h", "policy-show"}};
   for (const auto& request : requests) {
     SCOPED_TRACE(testing::PrintToString(request));
-    out_.str("");
+    out_.Clear();
     EXPECT_EQ(run(request), 0);
-    EXPECT_EQ(out_.str(), kAppHelp);
-    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(out_.Text(), kAppHelp);
+    EXPECT_EQ(err_.Text(), "");
     EXPECT_TRUE(ran_.empty());
   }
 }
@@ -112,16 +112,16 @@ TEST_F(AppTest, CommandHelpRequestsPrintTheCommandHelp) {
                                                           {"history-show", "myapp", "--help"}};
   for (const auto& request : requests) {
     SCOPED_TRACE(testing::PrintToString(request));
-    out_.str("");
+    out_.Clear();
     EXPECT_EQ(run(request), 0);
-    EXPECT_EQ(out_.str(), kHistoryHelp);
+    EXPECT_EQ(out_.Text(), kHistoryHelp);
     EXPECT_TRUE(ran_.empty());
   }
 }
 
 TEST_F(AppTest, CommandHelpWithoutFlagsOrDescription) {
   EXPECT_EQ(run({"help", "help"}), 0);
-  EXPECT_EQ(out_.str(),
+  EXPECT_EQ(out_.Text(),
             "NAME:\n"
             "   prog help - Shows a list of commands or help for one command\n"
             "\n"
@@ -131,9 +131,9 @@ TEST_F(AppTest, CommandHelpWithoutFlagsOrDescription) {
 
 TEST_F(AppTest, VersionFlagPrintsTheVersionLine) {
   for (const std::string flag : {"-v", "--version"}) {
-    out_.str("");
+    out_.Clear();
     EXPECT_EQ(run({flag, "policy-show"}), 0);
-    EXPECT_EQ(out_.str(), "auto-scaling version 0.2.8\n");
+    EXPECT_EQ(out_.Text(), "auto-scaling version 0.2.8\n");
     EXPECT_TRUE(ran_.empty());
   }
 }
@@ -143,24 +143,24 @@ TEST_F(AppTest, UnknownCommandsEndWithStatusThree) {
       {"policy-shw"}, {"help", "policy-shw"}, {"POLICY-SHOW"}};
   for (const auto& request : requests) {
     SCOPED_TRACE(testing::PrintToString(request));
-    err_.str("");
+    err_.Clear();
     const std::string name = request.back();
     EXPECT_EQ(run(request), 3);
-    EXPECT_EQ(out_.str(), "");
-    EXPECT_EQ(err_.str(), "No help topic for '" + name + "'\n");
+    EXPECT_EQ(out_.Text(), "");
+    EXPECT_EQ(err_.Text(), "No help topic for '" + name + "'\n");
   }
 }
 
 TEST_F(AppTest, UsageErrorsPrintTheHelpAndEndWithStatusOne) {
   EXPECT_EQ(run({"-x", "policy-show"}), 1);
-  EXPECT_EQ(out_.str(),
+  EXPECT_EQ(out_.Text(),
             std::string("Incorrect Usage. flag provided but not defined: -x\n\n") + kAppHelp);
 
-  out_.str("");
+  out_.Clear();
   EXPECT_EQ(run({"history-show", "myapp", "--start-time"}), 1);
-  EXPECT_EQ(out_.str(),
+  EXPECT_EQ(out_.Text(),
             std::string("Incorrect Usage: flag needs an argument: -start-time\n\n") + kHistoryHelp);
-  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(err_.Text(), "");
   EXPECT_TRUE(ran_.empty());
 }
 
@@ -169,7 +169,7 @@ TEST_F(AppTest, RunsTheMatchingCommandAndReturnsItsStatus) {
   EXPECT_EQ(ran_, std::vector<std::string>{"policy-show"});
   EXPECT_EQ(args_, std::vector<std::string>{"myapp"});
   EXPECT_TRUE(json_);
-  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(out_.Text(), "");
 
   EXPECT_EQ(run({"--", "history-show", "myapp"}), 0);
   EXPECT_EQ(ran_, (std::vector<std::string>{"policy-show", "history-show"}));
