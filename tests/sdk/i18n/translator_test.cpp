@@ -1,0 +1,116 @@
+#include "sdk/i18n/translator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sdk/i18n/catalogue_store.h"
+#include "sdk/i18n/template.h"
+
+namespace {
+
+using sdk::i18n::CatalogueStore;
+using sdk::i18n::TemplateValues;
+using sdk::i18n::Translator;
+
+TEST(TemplateTest, FillsReferencesAndReportsErrors) {
+  const TemplateValues values = {
+      {"AppName", "a<b>&'c\""}, {"Count", std::int64_t{-42}}, {"Empty", ""}};
+  struct Case {
+    const char* text;
+    const TemplateValues* values;
+    std::string expected;  // the filled text, or the error text
+    bool ok;
+  };
+  const Case cases[] = {
+      {"App '{{.AppName}}' x{{.Count}}", &values, "App 'a<b>&'c\"' x-42", true},
+      {"{{ .Count }}{{.Count}}", &values, "-42-42", true},
+      {"{{.Empty}}", &values, "", true},
+      {"{{.Missing}}", &values, "<no value>", true},
+      {"no actions {", &values, "no actions {", true},
+      {"{{.AppName", &values, "template: id: unclosed action", false},
+      {"{{AppName}}", &values, "template: id: unsupported action {{AppName}}", false},
+      {"{{.App.Name}}", &values, "template: id: unsupported action {{.App.Name}}", false},
+      {"{{.Count}}", nullptr, "template: id: no data for the reference {{.Count}}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto filled = sdk::i18n::ExecuteTemplate("id", c.text, c.values);
+    ASSERT_EQ(filled.has_value(), c.ok);
+    EXPECT_EQ(c.ok ? *filled : filled.error().Message(), c.expected);
+  }
+}
+
+class TranslatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(store_.Add("i18n/xx_YY.all.json", R"([
+      {"id": "Cannot find application '{{.AppName}}'.", "translation": "Keine App '{{.AppName}}'."},
+      {"id": "OK", "translation": "Gut"},
+      {"id": "Blank", "translation": "{{.Nothing}}"},
+      {"id": "Kept", "translation": "first"}
+    ])"),
+              std::nullopt);
+  }
+  CatalogueStore store_;
+  Translator translator_{store_, "xx-yy"};
+};
+
+TEST_F(TranslatorTest, LooksUpFillsAndFallsBackToTheId) {
+  const TemplateValues demo = {{"AppName", "demo"}};
+  EXPECT_EQ(translator_("Cannot find application '{{.AppName}}'.", demo), "Keine App 'demo'.");
+  EXPECT_EQ(translator_("OK"), "Gut");
+  EXPECT_EQ(translator_("OK", demo), "Gut");
+  // Unknown ids come back as written, placeholders unfilled.
+  EXPECT_EQ(translator_("Unknown '{{.AppName}}'", demo), "Unknown '{{.AppName}}'");
+  // A template that fills to nothing gives the id.
+  EXPECT_EQ(translator_("Blank", {{"Nothing", ""}}), "Blank");
+  // A template error gives its text.
+  EXPECT_EQ(translator_("Cannot find application '{{.AppName}}'."),
+            "template: Cannot find application '{{.AppName}}'.: no data for the reference "
+            "{{.AppName}}");
+  // Another language, or no binding at all, gives ids.
+  EXPECT_EQ(Translator(store_, "de-de")("OK"), "OK");
+  EXPECT_EQ(Translator()("OK"), "OK");
+}
+
+TEST_F(TranslatorTest, MergingReplacesOnlyWithNonEmptyTexts) {
+  ASSERT_EQ(store_.Add("other/dir/xx_YY.all.json",
+                       R"([{"id": "OK", "translation": ""}, {"id": "Kept", "translation": "second"},
+                           {"id": "New", "translation": "neu"}])"),
+            std::nullopt);
+  EXPECT_EQ(translator_("OK"), "Gut");
+  EXPECT_EQ(translator_("Kept"), "second");
+  EXPECT_EQ(translator_("New"), "neu");
+  EXPECT_EQ(store_.Size("xx-yy"), 5u);
+}
+
+TEST_F(TranslatorTest, RejectsMalformedCataloguesWithoutChangingTheStore) {
+  struct Case {
+    const char* bytes;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "the catalogue is not valid JSON"},
+      {R"({"id": "OK"})", "the catalogue is not a JSON array"},
+      {R"([{"id": "OK", "translation": "x"}, 3])", "entry 2 is not an object"},
+      {R"([{"translation": "x"}])", "entry 1 has no text \"id\""},
+      {R"([{"id": "OK", "translation": 7}])", "entry 1 has a \"translation\" that is not a text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    sdk::common::Status status = store_.Add("xx_YY.all.json", c.bytes);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->Message(), c.error);
+  }
+  EXPECT_EQ(translator_("OK"), "Gut");
+  EXPECT_EQ(store_.Size("xx-yy"), 4u);
+}
+
+TEST(LanguageOfFileTest, DerivesTheTagFromTheFileName) {
+  EXPECT_EQ(sdk::i18n::LanguageOfFile("zh_Hans.all.json"), "zh-hans");
+  EXPECT_EQ(sdk::i18n::LanguageOfFile("as/plugin/i18n/resources/ja_JA.all.json"), "ja-ja");
+  EXPECT_EQ(sdk::i18n::LanguageOfFile("as\\plugin\\de_DE.all.json"), "de-de");
+}
+
+}  // namespace
