@@ -114,3 +114,35 @@ TEST(LanguageOfFileTest, DerivesTheTagFromTheFileName) {
 }
 
 }  // namespace
+
+namespace {
+
+sdk::common::Result<std::string> missingAsset(std::string_view name) {
+  return std::unexpected(sdk::common::Error("Asset " + std::string(name) + " not found"));
+}
+
+sdk::common::Result<std::string> garbledAsset(std::string_view) { return std::string("[{"); }
+
+TEST(LoadCatalogueTest, ADamagedBuildAborts) {
+  struct Case {
+    sdk::common::Result<std::string> (*read)(std::string_view);
+    std::string text;
+  };
+  const Case cases[] = {
+      {&missingAsset,
+       "Could not load asset 'test/xx_ZZ.all.json': Asset test/xx_ZZ.all.json not found"},
+      {&garbledAsset,
+       "Could not load translations 'test/xx_ZZ.all.json': the catalogue is not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    try {
+      sdk::i18n::LoadCatalogue("test/xx_ZZ.all.json", c.read);
+      ADD_FAILURE() << "no abort";
+    } catch (const sdk::common::Abort& abort) {
+      EXPECT_EQ(abort.Text(), c.text);
+    }
+  }
+  EXPECT_FALSE(sdk::i18n::Catalogues().Loaded("test/xx_ZZ.all.json"));
+}
+
+}  // namespace
