@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace sdk::tarvenn::terminal {
+
+// The number of terminal columns `text` takes: the sum over its code points
+// of 0 for control and formatting characters (soft hyphen included),
+// combining marks and unassigned code points; 2 for East Asian wide and
+// full-width characters and emoji; 1 for all others, East Asian ambiguous
+// ones included. Each byte that is not valid UTF-8 counts 1. Colour
+// sequences are counted as written: decolorise first.
+std::size_t DisplayWidth(std::string_view text);
+
+}  // namespace sdk::tarvenn::terminal

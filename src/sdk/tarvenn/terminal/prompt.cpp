@@ -1,0 +1,469 @@
+#include "sdk/tarvenn/terminal/prompt.h"
+
+#include <cxxabi.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utf8proc.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <typeinfo>
+#include <utility>
+
+#include "sdk/i18n/i18n.h"
+#include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/terminal/streams.h"
+
+namespace sdk::tarvenn::terminal {
+
+using sdk::common::Error;
+using sdk::common::Result;
+using sdk::common::Status;
+
+const Error& ErrEmptyInput() {
+  static const Error error("input is empty");
+  return error;
+}
+const Error& ErrNotNumber() {
+  static const Error error("input is not a number");
+  return error;
+}
+const Error& ErrNotFloat() {
+  static const Error error("input is not a floating point number");
+  return error;
+}
+const Error& ErrNotYesNo() {
+  static const Error error("input must be 'y', 'n', 'yes' or 'no'");
+  return error;
+}
+const Error& ErrOutOfRange() {
+  static const Error error("input is out of range");
+  return error;
+}
+
+namespace {
+
+// A bad answer: one of the fixed errors, or the validation function's.
+enum class Complaint { kEmptyInput, kNotNumber, kNotFloat, kNotYesNo, kOutOfRange, kOther };
+
+struct BadAnswer {
+  Complaint complaint;
+  Error error;
+};
+
+BadAnswer fixed(Complaint complaint) {
+  switch (complaint) {
+    case Complaint::kEmptyInput:
+      return {complaint, ErrEmptyInput()};
+    case Complaint::kNotNumber:
+      return {complaint, ErrNotNumber()};
+    case Complaint::kNotFloat:
+      return {complaint, ErrNotFloat()};
+    case Complaint::kNotYesNo:
+      return {complaint, ErrNotYesNo()};
+    case Complaint::kOutOfRange:
+    case Complaint::kOther:
+      break;
+  }
+  return {Complaint::kOutOfRange, ErrOutOfRange()};
+}
+
+std::string complaintText(const BadAnswer& bad) {
+  switch (bad.complaint) {
+    case Complaint::kEmptyInput:
+      return sdk::i18n::T("Please enter value.");
+    case Complaint::kNotNumber:
+      return sdk::i18n::T("Please enter a valid number.");
+    case Complaint::kNotFloat:
+      return sdk::i18n::T("Please enter a valid floating number.");
+    case Complaint::kNotYesNo:
+      return sdk::i18n::T("Please enter 'y', 'n', 'yes' or 'no'.");
+    case Complaint::kOutOfRange:
+    case Complaint::kOther:
+      break;
+  }
+  return bad.error.Message();
+}
+
+// White space as Unicode defines it, so that blanks typed around an answer
+// go whatever the keyboard produced (no-break space included).
+bool isSpace(utf8proc_int32_t codePoint) {
+  switch (codePoint) {
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+      return true;
+    default:
+      return codePoint >= 0x2000 && codePoint <= 0x200A;
+  }
+}
+
+// The length of the valid UTF-8 character at the start of `text` when it
+// is white space, else 0.
+std::size_t spaceAt(std::string_view text) {
+  utf8proc_int32_t codePoint = -1;
+  utf8proc_ssize_t length =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                       static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
+  return length > 0 && isSpace(codePoint) ? static_cast<std::size_t>(length) : 0;
+}
+
+// Trims white space at both ends. The bytes in between stay as typed.
+std::string trimSpace(std::string_view text) {
+  while (std::size_t length = spaceAt(text)) text.remove_prefix(length);
+  while (!text.empty()) {
+    std::size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < 4 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      --start;
+    std::size_t length = spaceAt(text.substr(start));
+    if (length == 0 || start + length != text.size()) break;
+    text.remove_suffix(length);
+  }
+  return std::string(text);
+}
+
+// Reads one line a byte at a time, so nothing after the line feed is taken
+// from the stream. The end of the input before a line feed is an error and
+// the partial line is dropped.
+Result<std::string> readLine(InputStream& reader) {
+  std::string line;
+  for (;;) {
+    char byte = 0;
+    auto count = reader.Read(&byte, 1);
+    if (!count) return std::unexpected(Error(count.error()));
+    if (*count == 0) return std::unexpected(Error("EOF"));
+    if (byte == '\n') return trimSpace(line);
+    line += byte;
+  }
+}
+
+// The terminal state to put back when a signal ends hidden input. Written
+// before the handlers are installed, read only by them.
+struct termios savedTerminal;
+volatile sig_atomic_t savedTerminalFd = -1;
+
+extern "C" void restoreTerminalAndExit(int) {
+  if (savedTerminalFd >= 0) ::tcsetattr(savedTerminalFd, TCSANOW, &savedTerminal);
+  ::_exit(2);
+}
+
+// While alive, an interrupt or kill restores the terminal and ends the
+// process with status 2; the earlier signal dispositions come back after.
+class SignalGuard {
+ public:
+  SignalGuard(int fd, const struct termios& state) {
+    savedTerminal = state;
+    savedTerminalFd = fd;
+    struct sigaction action {};
+    action.sa_handler = restoreTerminalAndExit;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, &oldInterrupt_);
+    ::sigaction(SIGTERM, &action, &oldTerminate_);
+  }
+  ~SignalGuard() {
+    ::sigaction(SIGINT, &oldInterrupt_, nullptr);
+    ::sigaction(SIGTERM, &oldTerminate_, nullptr);
+    savedTerminalFd = -1;
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+ private:
+  struct sigaction oldInterrupt_ {};
+  struct sigaction oldTerminate_ {};
+};
+
+// Reads one line from a terminal with echo off. The line end is not kept
+// and nothing is trimmed; a backspace takes back the last byte.
+Result<std::string> readHidden(InputStream& reader) {
+  int fd = reader.Fd();
+  struct termios state {};
+  if (::tcgetattr(fd, &state) != 0) return std::unexpected(Error(std::strerror(errno)));
+  SignalGuard guard(fd, state);
+  struct termios silent = state;
+  silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  silent.c_lflag |= ICANON | ISIG;
+  silent.c_iflag |= ICRNL;
+  if (::tcsetattr(fd, TCSANOW, &silent) != 0) return std::unexpected(Error(std::strerror(errno)));
+
+  std::string line;
+  std::optional<Error> failure;
+  for (;;) {
+    char byte = 0;
+    auto count = reader.Read(&byte, 1);
+    if (!count) {
+      failure = Error(count.error());
+      break;
+    }
+    if (*count == 0) {
+      if (line.empty()) failure = Error("EOF");
+      break;
+    }
+    if (byte == '\n') break;
+    if (byte == '\r') continue;
+    if (byte == '\b') {
+      if (!line.empty()) line.pop_back();
+      continue;
+    }
+    line += byte;
+  }
+  ::tcsetattr(fd, TCSANOW, &state);
+  if (failure) return std::unexpected(*failure);
+  return line;
+}
+
+std::optional<std::int64_t> parseSigned(const std::string& text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+  if (digits.empty() || digits[0] == '+' || (digits[0] == '-' && text[0] == '+'))
+    return std::nullopt;
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint64_t> parseUnsigned(const std::string& text) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return std::nullopt;
+  std::uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// Decimal or exponent notation with an optional sign, or inf, infinity and
+// nan in any letter case. Out-of-range values are refused.
+std::optional<double> parseFloat(const std::string& text) {
+  std::string_view number = text;
+  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+  if (number.empty() || number[0] == '+' || (number[0] == '-' && text[0] == '+'))
+    return std::nullopt;
+  if (number.find('(') != std::string_view::npos) return std::nullopt;  // no "nan(...)" payloads
+  double value = 0;
+  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::optional<BadAnswer> convert(const std::string& answer,
+                                 const detail::Destination& destination) {
+  using detail::DestinationKind;
+  switch (destination.kind) {
+    case DestinationKind::kBool: {
+      std::string lower = lowerAscii(answer);
+      if (lower == "y" || lower == "yes") {
+        destination.storeBool(true);
+      } else if (lower == "n" || lower == "no") {
+        destination.storeBool(false);
+      } else {
+        return fixed(Complaint::kNotYesNo);
+      }
+      return std::nullopt;
+    }
+    case DestinationKind::kSigned: {
+      std::optional<std::int64_t> value = parseSigned(answer);
+      if (!value) return fixed(Complaint::kNotNumber);
+      destination.storeSigned(*value);
+      return std::nullopt;
+    }
+    case DestinationKind::kUnsigned: {
+      std::optional<std::uint64_t> value = parseUnsigned(answer);
+      if (!value) return fixed(Complaint::kNotNumber);
+      destination.storeUnsigned(*value);
+      return std::nullopt;
+    }
+    case DestinationKind::kFloat: {
+      std::optional<double> value = parseFloat(answer);
+      if (!value) return fixed(Complaint::kNotFloat);
+      destination.storeFloat(*value);
+      return std::nullopt;
+    }
+    case DestinationKind::kText:
+      destination.storeText(answer);
+      return std::nullopt;
+    case DestinationKind::kUnsupported:
+      break;
+  }
+  return BadAnswer{Complaint::kOther, Error("unsupported destination")};
+}
+
+std::string demangled(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, decltype(&std::free)> name(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+template <class T>
+bool bindHeld(std::any& holder, detail::Destination& destination) {
+  T* value = std::any_cast<T>(&holder);
+  if (value == nullptr) return false;
+  destination = detail::bind(*value, [&holder](const T& replacement) { holder = replacement; });
+  return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+Destination bindHolder(std::any& holder) {
+  Destination destination;
+  if (!holder.has_value()) {
+    destination.typeName = "empty holder";
+    destination.problem = "the holder holds no value";
+    return destination;
+  }
+  bool bound = bindHeld<bool>(holder, destination) || bindHeld<signed char>(holder, destination) ||
+               bindHeld<short>(holder, destination) || bindHeld<int>(holder, destination) ||
+               bindHeld<long>(holder, destination) || bindHeld<long long>(holder, destination) ||
+               bindHeld<unsigned char>(holder, destination) ||
+               bindHeld<unsigned short>(holder, destination) ||
+               bindHeld<unsigned int>(holder, destination) ||
+               bindHeld<unsigned long>(holder, destination) ||
+               bindHeld<unsigned long long>(holder, destination) ||
+               bindHeld<char>(holder, destination) || bindHeld<float>(holder, destination) ||
+               bindHeld<double>(holder, destination) || bindHeld<std::string>(holder, destination);
+  if (!bound) {
+    destination.typeName = demangled(holder.type());
+    destination.problem = "unsupported destination type: " + destination.typeName;
+  }
+  return destination;
+}
+
+}  // namespace detail
+
+Prompt::Prompt(std::string message, std::vector<std::string> choices, PromptOptions options,
+               InputStream& reader, OutputStream& writer)
+    : message_(std::move(message)),
+      choices_(std::move(choices)),
+      options_(std::move(options)),
+      reader_(&reader),
+      writer_(&writer) {}
+
+Prompt NewPrompt(std::string message, PromptOptions options) {
+  return Prompt(std::move(message), {}, std::move(options), StdinReader(), StdoutWriter());
+}
+
+Prompt NewChoicesPrompt(std::string message, std::vector<std::string> choices,
+                        PromptOptions options) {
+  return Prompt(std::move(message), std::move(choices), std::move(options), StdinReader(),
+                StdoutWriter());
+}
+
+Status Prompt::resolve(const detail::Destination& destination) {
+  return choices_.empty() ? resolveSingle(destination) : resolveChoices(destination);
+}
+
+Result<std::string> Prompt::read(const std::string& text) {
+  writer_->Write(text + PromptColor(">") + " ");
+  bool terminal = IsTerminal(*reader_);
+  Result<std::string> line =
+      options_.HideInput && terminal ? readHidden(*reader_) : readLine(*reader_);
+  if (!line)
+    return std::unexpected(
+        Error(sdk::i18n::T("Could not read from input: ") + line.error().Message()));
+  if (options_.HideInput) {
+    writer_->Write("\n");
+  } else if (!terminal) {
+    writer_->Write(*line + "\n");  // a transcript of piped input shows the answers
+  }
+  return line;
+}
+
+Status Prompt::resolveSingle(const detail::Destination& destination) {
+  using detail::DestinationKind;
+  if (destination.kind == DestinationKind::kUnsupported)
+    return Error(message_ + " (" + destination.problem + ")");
+
+  std::string text = message_;
+  if (!options_.HideDefault) {
+    if (destination.kind == DestinationKind::kBool) {
+      text += options_.Required ? " [y/n]" : destination.currentYes ? " [Y/n]" : " [y/N]";
+    } else if (!options_.Required) {
+      text += " (" + destination.current + ")";
+    }
+  }
+  for (;;) {
+    Result<std::string> answer = read(text);
+    if (!answer) return answer.error();
+    std::optional<BadAnswer> bad;
+    if (!answer->empty()) {
+      if (options_.ValidateFunc) {
+        if (Status invalid = options_.ValidateFunc(*answer))
+          bad = BadAnswer{Complaint::kOther, *invalid};
+      }
+      if (!bad) bad = convert(*answer, destination);
+    } else if (options_.Required) {
+      bad = fixed(Complaint::kEmptyInput);
+    }
+    if (!bad) return std::nullopt;
+    if (options_.NoLoop) return bad->error;
+    writer_->Write(FailureColor(complaintText(*bad)) + "\n");
+  }
+}
+
+Status Prompt::resolveChoices(const detail::Destination& destination) {
+  if (destination.kind != detail::DestinationKind::kText) {
+    return Error(message_ + " (unsupported destination type: " + destination.typeName + ")");
+  }
+  std::string text = message_;
+  std::size_t position = 0;  // from 1; 0 when no choice is the current value
+  for (std::size_t i = 0; i < choices_.size(); ++i) {
+    text += "\n" + std::to_string(i + 1) + ". " + choices_[i];
+    if (choices_[i] == destination.current) position = i + 1;
+  }
+  text += sdk::i18n::T("\nEnter a number");
+  if (!options_.HideDefault && !options_.Required) {
+    text += " (" + (position > 0 ? std::to_string(position) : std::string()) + ")";
+  }
+  for (;;) {
+    Result<std::string> answer = read(text);
+    if (!answer) return answer.error();
+    std::optional<BadAnswer> bad;
+    if (!answer->empty()) {
+      std::optional<std::int64_t> number = parseSigned(*answer);
+      if (!number) {
+        bad = fixed(Complaint::kNotNumber);
+      } else if (*number < 1 || static_cast<std::uint64_t>(*number) > choices_.size()) {
+        bad = fixed(Complaint::kOutOfRange);
+      } else {
+        destination.storeText(choices_[static_cast<std::size_t>(*number - 1)]);
+      }
+    } else if (options_.Required) {
+      bad = fixed(Complaint::kEmptyInput);
+    }
+    if (!bad) return std::nullopt;
+    if (options_.NoLoop) return bad->error;
+    sdk::i18n::TemplateValues values{{"Count", static_cast<std::int64_t>(choices_.size())}};
+    writer_->Write(
+        FailureColor(sdk::i18n::T("Please enter a number between 1 to {{.Count}}.", values)) +
+        "\n");
+  }
+}
+
+}  // namespace sdk::tarvenn::terminal

@@ -1,0 +1,81 @@
+#include "sdk/tarvenn/terminal/streams.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace sdk::tarvenn::terminal {
+
+void FdOutput::Write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // Output errors are ignored by design.
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::expected<std::size_t, std::string> FdInput::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t count = ::read(fd_, buffer, size);
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno != EINTR) return std::unexpected(std::string(std::strerror(errno)));
+  }
+}
+
+std::expected<std::size_t, std::string> StringInput::Read(char* buffer, std::size_t size) {
+  std::size_t count = std::min(size, text_.size() - position_);
+  std::copy_n(text_.data() + position_, count, buffer);
+  position_ += count;
+  return count;
+}
+
+namespace {
+
+struct StandardStreams {
+  FdInput in{STDIN_FILENO};
+  FdOutput out{STDOUT_FILENO};
+  FdOutput err{STDERR_FILENO};
+  InputStream* currentIn = &in;
+  OutputStream* currentOut = &out;
+  OutputStream* currentErr = &err;
+};
+
+StandardStreams& standardStreams() {
+  static StandardStreams streams;
+  return streams;
+}
+
+}  // namespace
+
+InputStream& StdinReader() { return *standardStreams().currentIn; }
+OutputStream& StdoutWriter() { return *standardStreams().currentOut; }
+OutputStream& StderrWriter() { return *standardStreams().currentErr; }
+
+void SetStdinReader(InputStream* reader) {
+  StandardStreams& streams = standardStreams();
+  streams.currentIn = reader != nullptr ? reader : &streams.in;
+}
+
+void SetStdoutWriter(OutputStream* writer) {
+  StandardStreams& streams = standardStreams();
+  streams.currentOut = writer != nullptr ? writer : &streams.out;
+}
+
+void SetStderrWriter(OutputStream* writer) {
+  StandardStreams& streams = standardStreams();
+  streams.currentErr = writer != nullptr ? writer : &streams.err;
+}
+
+bool IsTerminal(const InputStream& stream) {
+  return stream.Fd() >= 0 && ::isatty(stream.Fd()) == 1;
+}
+bool IsTerminal(const OutputStream& stream) {
+  return stream.Fd() >= 0 && ::isatty(stream.Fd()) == 1;
+}
+
+}  // namespace sdk::tarvenn::terminal

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace sdk::tarvenn::terminal {
+
+// Where console output goes. Write errors are ignored: output never fails.
+class OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  virtual void Write(std::string_view bytes) = 0;
+  // The operating-system file behind the stream, or -1 when there is none.
+  virtual int Fd() const { return -1; }
+};
+
+// Where answers are read from.
+class InputStream {
+ public:
+  virtual ~InputStream() = default;
+  // Reads at most `size` bytes into `buffer`. Returns the number read, 0 at
+  // the end of the input, or the text of a reading error.
+  virtual std::expected<std::size_t, std::string> Read(char* buffer, std::size_t size) = 0;
+  // The operating-system file behind the stream, or -1 when there is none.
+  virtual int Fd() const { return -1; }
+};
+
+// An operating-system file descriptor, not owned (never closed here).
+class FdOutput : public OutputStream {
+ public:
+  explicit FdOutput(int fd) : fd_(fd) {}
+  void Write(std::string_view bytes) override;
+  int Fd() const override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class FdInput : public InputStream {
+ public:
+  explicit FdInput(int fd) : fd_(fd) {}
+  std::expected<std::size_t, std::string> Read(char* buffer, std::size_t size) override;
+  int Fd() const override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Collects everything written, for tests and for callers that want the text.
+class StringOutput : public OutputStream {
+ public:
+  void Write(std::string_view bytes) override { text_.append(bytes); }
+  const std::string& Text() const { return text_; }
+  void Clear() { text_.clear(); }
+
+ private:
+  std::string text_;
+};
+
+// Serves a fixed text, then reports the end of the input.
+class StringInput : public InputStream {
+ public:
+  explicit StringInput(std::string text) : text_(std::move(text)) {}
+  std::expected<std::size_t, std::string> Read(char* buffer, std::size_t size) override;
+  // What has not been read yet.
+  std::string_view Rest() const { return std::string_view(text_).substr(position_); }
+
+ private:
+  std::string text_;
+  std::size_t position_ = 0;
+};
+
+// The process-wide standard streams. They start as the real descriptors 0, 1
+// and 2; a test may put its own stream in place (nullptr puts the real one
+// back). The caller keeps ownership of the stream it sets.
+InputStream& StdinReader();
+OutputStream& StdoutWriter();
+OutputStream& StderrWriter();
+void SetStdinReader(InputStream* reader);
+void SetStdoutWriter(OutputStream* writer);
+void SetStderrWriter(OutputStream* writer);
+
+// Whether `stream` is an operating-system file that is an interactive
+// terminal.
+bool IsTerminal(const InputStream& stream);
+bool IsTerminal(const OutputStream& stream);
+
+}  // namespace sdk::tarvenn::terminal
