@@ -1,7 +1,68 @@
-// Process entry: placeholder until the plug-in shell lands.
-#include <cstdio>
+// Process entry of the auto-scaling plug-in and its top-level recovery
+// handler.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-int main() {
-  std::fputs("auto-scaling: not built yet\n", stderr);
+#include "as/plugin/auto_scaling_plugin.h"
+#include "as/plugin/i18n/i18n.h"
+#include "cli/program.h"
+#include "sdk/common/error.h"
+#include "sdk/i18n/i18n.h"
+#include "sdk/plugin/start.h"
+#include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/terminal/streams.h"
+#include "sdk/tarvenn/trace/logger.h"
+
+namespace {
+
+// The process-wide values, each after those it depends on: the console's
+// colour decision (the environment settings are constants), the discarding
+// trace printer, the SDK's English T, then the plug-in's T from the host's
+// locale or the operating system's.
+void initProcess(const char* programPath) {
+  cli::SetProgramPath(programPath != nullptr ? programPath : "");
+  sdk::tarvenn::terminal::InitColorSupport();
+  sdk::tarvenn::trace::SetLogger(nullptr);
+  sdk::i18n::ResetT();
+  as::plugin::i18n::InitT();
+}
+
+int run(int argc, char* argv[]) {
+  initProcess(argc > 0 ? argv[0] : nullptr);
+  as::plugin::AutoScalingPlugin plugin;
+  return sdk::plugin::Start(plugin, argc, argv);
+}
+
+// An abort whose text is a decimal integer (optional sign, digits) ends the
+// process with that number; any other text is printed on standard output
+// and the status is 1.
+int handleAbort(const sdk::common::Abort& abort) {
+  const std::string_view text = abort.Text();
+  std::string_view number = text;
+  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  const std::string_view digits =
+      !number.empty() && number.front() == '-' ? number.substr(1) : number;
+  if (!digits.empty() &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::int64_t status = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), status);
+    if (error == std::errc() && end == number.data() + number.size()) {
+      return static_cast<int>(status & 0xff);
+    }
+  }
+  sdk::tarvenn::terminal::StdoutWriter().Write(std::string(text) + "\n");
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  try {
+    return run(argc, argv);
+  } catch (const sdk::common::Abort& abort) {  // the only catch in the program
+    return handleAbort(abort);
+  }
 }

@@ -1,0 +1,118 @@
+#include "as/plugin/command_table.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "as/plugin/command_rows.h"
+#include "as/plugin/handle_error.h"
+#include "as/plugin/i18n/i18n.h"
+#include "sdk/common/error.h"
+#include "sdk/tarvenn/terminal/ui.h"
+
+// Each command joins the table as soon as its header is part of the build.
+#if __has_include("as/plugin/commands/show_command.h")
+#include "as/plugin/commands/show_command.h"
+#define AS_HAS_SHOW_COMMAND 1
+#endif
+#if __has_include("as/plugin/commands/attach_command.h")
+#include "as/plugin/commands/attach_command.h"
+#define AS_HAS_ATTACH_COMMAND 1
+#endif
+#if __has_include("as/plugin/commands/create_command.h")
+#include "as/plugin/commands/create_command.h"
+#define AS_HAS_CREATE_COMMAND 1
+#endif
+#if __has_include("as/plugin/commands/detach_command.h")
+#include "as/plugin/commands/detach_command.h"
+#define AS_HAS_DETACH_COMMAND 1
+#endif
+#if __has_include("as/plugin/commands/status_command.h")
+#include "as/plugin/commands/status_command.h"
+#define AS_HAS_STATUS_COMMAND 1
+#endif
+#if __has_include("as/plugin/commands/history_command.h")
+#include "as/plugin/commands/history_command.h"
+#define AS_HAS_HISTORY_COMMAND 1
+#endif
+
+namespace as::plugin {
+
+namespace {
+
+using sdk::plugin::PluginContext;
+using sdk::tarvenn::terminal::UI;
+
+template <class CommandType>
+cli::Action runs(UI& ui, PluginContext& context) {
+  return [&ui, &context](const cli::CommandInvocation& invocation) {
+    CommandType command(ui, context);
+    return handleError(command.Run(invocation), ui, invocation);
+  };
+}
+
+// The row of a command this build does not have: a failure, never a
+// pretended success.
+cli::Action notAvailable(UI& ui, std::string_view name) {
+  return [&ui, name](const cli::CommandInvocation& invocation) {
+    return handleError(sdk::common::Error("The command '" + std::string(name) +
+                                          "' is not available in this build."),
+                       ui, invocation);
+  };
+}
+
+// `context` goes unused while no command header is present.
+cli::Action actionFor(std::string_view name, UI& ui, [[maybe_unused]] PluginContext& context) {
+#ifdef AS_HAS_SHOW_COMMAND
+  if (name == "policy-show") return runs<commands::ShowCommand>(ui, context);
+#endif
+#ifdef AS_HAS_ATTACH_COMMAND
+  if (name == "policy-attach") return runs<commands::AttachCommand>(ui, context);
+#endif
+#ifdef AS_HAS_CREATE_COMMAND
+  if (name == "policy-create") return runs<commands::CreateCommand>(ui, context);
+#endif
+#ifdef AS_HAS_DETACH_COMMAND
+  if (name == "policy-detach") return runs<commands::DetachCommand>(ui, context);
+#endif
+#ifdef AS_HAS_STATUS_COMMAND
+  if (name == "policy-enable") return runs<commands::EnableCommand>(ui, context);
+  if (name == "policy-disable") return runs<commands::DisableCommand>(ui, context);
+#endif
+#ifdef AS_HAS_HISTORY_COMMAND
+  if (name == "history-show") return runs<commands::HistoryShowCommand>(ui, context);
+#endif
+  return notAvailable(ui, name);
+}
+
+}  // namespace
+
+std::vector<cli::Command> NewCommandTable(UI& ui, PluginContext& context) {
+  using i18n::T;
+  std::vector<cli::Command> table;
+  for (const CommandRow& row : CommandRows()) {
+    cli::Command command;
+    command.name = std::string(row.name);
+    command.usage = std::string(row.usage);
+    command.description = T(row.descriptionId);
+    for (const FlagRow& flag : row.flags) {
+      command.flags.push_back(flag.takesValue
+                                  ? cli::StringFlag(std::string(flag.name), T(flag.usageId))
+                                  : cli::BoolFlag(std::string(flag.name), T(flag.usageId)));
+    }
+    command.action = actionFor(row.name, ui, context);
+    table.push_back(std::move(command));
+  }
+  return table;
+}
+
+cli::App NewApp(UI& ui, PluginContext& context) {
+  cli::App app;
+  app.name = std::string(kPluginName);
+  app.usage = i18n::T(kUsageId);
+  app.version = "0.2.8";
+  app.commands = NewCommandTable(ui, context);
+  return app;
+}
+
+}  // namespace as::plugin
