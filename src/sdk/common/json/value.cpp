@@ -123,12 +123,14 @@ Result<Value> parse(std::string_view text, bool wholeText) {
   // Bytes that are not UTF-8 read as U+FFFD (inside strings; anywhere else
   // they are a syntax error either way).
   std::string repaired;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (Utf8SequenceLength(text, i) == 0) {
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = Utf8SequenceLength(text, i);
+    if (length == 0) {
       repaired = ReplaceInvalidUtf8(text);
       text = repaired;
       break;
     }
+    i += length;
   }
   TreeBuilder builder;
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
