@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# A short tour of every command of auto-scaling against the sandbox platform:
+# starts as-sandbox on a free loopback port, logs a user in through a
+# temporary configuration directory, runs each command with its command line
+# printed first, then stops the sandbox and removes the directory.
+# Usage: scripts/tour.sh [build directory, default build]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="$(realpath -m "${1:-build}")"
+plugin="$build/auto-scaling"
+sandbox="$build/as-sandbox"
+for program in "$plugin" "$sandbox"; do
+  if [ ! -x "$program" ]; then
+    echo "tour: $program is missing; build the project first (./setup.sh)" >&2
+    exit 1
+  fi
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/as-tour.XXXXXX")"
+sandbox_pid=""
+cleanup() {
+  if [ -n "$sandbox_pid" ]; then
+    kill -TERM "$sandbox_pid" 2>/dev/null || true
+    wait "$sandbox_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$sandbox" --port 0 --init-config "$work/config" >"$work/sandbox.out" 2>"$work/sandbox.err" &
+sandbox_pid=$!
+
+# The sandbox prints "listening on <url>" once it accepts connections.
+url=""
+for _ in $(seq 200); do
+  url="$(sed -n '1s/^listening on //p' "$work/sandbox.out")"
+  [ -n "$url" ] && break
+  if ! kill -0 "$sandbox_pid" 2>/dev/null; then break; fi
+  sleep 0.05
+done
+if [ -z "$url" ]; then
+  echo "tour: the sandbox did not start:" >&2
+  cat "$work/sandbox.err" >&2
+  exit 1
+fi
+
+export ORVANECLOUD_CONFIG_HOME="$work/config"
+export AS_SERVER="$url"
+cd "$work"
+
+echo "The sandbox platform listens on $url."
+echo "Configuration directory: $ORVANECLOUD_CONFIG_HOME (logged in, space 'dev' targeted)."
+
+# Runs one command, its command line printed first; fails the tour when the
+# command fails.
+run() {
+  printf '\n$ auto-scaling %s\n' "$*"
+  if ! "$plugin" "$@"; then
+    echo "tour: 'auto-scaling $*' failed" >&2
+    exit 1
+  fi
+}
+
+# Runs one command that must fail with status 1.
+run_failing() {
+  printf '\n$ auto-scaling %s\n' "$*"
+  local status=0
+  "$plugin" "$@" || status=$?
+  if [ "$status" -ne 1 ]; then
+    echo "tour: 'auto-scaling $*' ended with status $status instead of 1" >&2
+    exit 1
+  fi
+  echo "(exit status 1, as expected: the policy was detached)"
+}
+
+# The answers to policy-create's questions, one per line: instance limits,
+# a Memory rule and a Throughput rule for a Java application (empty lines
+# take the service's defaults), then a weekday schedule and a specific date
+# in India Standard Time, and the file to save.
+cat >answers.txt <<ANSWERS
+2
+6
+0
+0
+30
+80
+0
+1
+1
+50
+300
+600
+600
+300
+y
+2
+100
+500
+0
+1
+0
+2
+
+
+
+
+n
+y
++05:30
+2
+y
+08:00
+18:00
+3
+6
+1,2,3,4,5
+n
+y
+2024-12-24
+00:00
+2024-12-26
+23:59
+4
+8
+n
+policy.json
+ANSWERS
+
+printf '\n$ cat answers.txt | tr "\\n" " "\n'
+tr '\n' ' ' <answers.txt
+echo
+printf '\n$ auto-scaling policy-create < answers.txt\n'
+if ! "$plugin" policy-create <answers.txt; then
+  echo "tour: 'auto-scaling policy-create' failed" >&2
+  exit 1
+fi
+echo
+printf '\n$ cat policy.json\n'
+cat policy.json
+echo
+
+run policy-attach myapp -p policy.json
+run policy-show myapp
+run policy-show myapp --json
+echo
+run policy-disable myapp
+run policy-enable myapp
+run history-show myapp
+run history-show myapp --json
+echo
+run policy-detach myapp
+run_failing policy-show myapp
+
+printf '\nThe tour is over; the sandbox stops now.\n'
