@@ -19,16 +19,6 @@ using sdk::tarvenn::terminal::PromptOptions;
 using sdk::tarvenn::terminal::UI;
 namespace i18n = as::plugin::i18n;
 
-std::vector<std::string_view> splitFields(std::string_view text) {
-  std::vector<std::string_view> fields;
-  while (true) {
-    std::size_t comma = text.find(',');
-    fields.push_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) return fields;
-    text.remove_prefix(comma + 1);
-  }
-}
-
 // A bound field: "x" is no bound (-1), otherwise it must be an integer.
 std::int64_t boundField(std::string_view field, std::string_view complaint) {
   if (field == "x") return -1;
@@ -78,6 +68,16 @@ std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
 
 }  // namespace
 
+std::vector<std::string> splitFields(std::string_view text) {
+  std::vector<std::string> fields;
+  while (true) {
+    std::size_t comma = text.find(',');
+    fields.emplace_back(text.substr(0, comma));
+    if (comma == std::string_view::npos) return fields;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
   // from_chars takes a minus sign but no plus sign.
   if (!text.empty() && text.front() == '+') {
@@ -92,7 +92,7 @@ std::optional<std::int64_t> parseDecimal(std::string_view text) {
 }
 
 Constraint getConstraint(std::string_view constraintString) {
-  std::vector<std::string_view> fields = splitFields(constraintString);
+  std::vector<std::string> fields = splitFields(constraintString);
   if (fields.size() < 3) throw sdk::common::Abort("Invalid value constraints from server side.");
   Constraint constraint;
   constraint.Default = parseDecimal(fields[0]).value_or(-1);

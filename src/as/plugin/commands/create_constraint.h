@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace as::plugin::commands {
 
@@ -27,6 +28,9 @@ Constraint getConstraint(std::string_view constraintString);
 // The text that follows a number question, such as "([1...100], default:
 // 30)"; empty when the constraint has no default and no bounds.
 std::string getConstraintPrompt(const Constraint& constraint);
+
+// The fields of a constraint string: the texts between the commas.
+std::vector<std::string> splitFields(std::string_view text);
 
 // A decimal integer: an optional sign and digits that fit 64 bits, nothing
 // else.

@@ -23,16 +23,6 @@ namespace i18n = as::plugin::i18n;
 constexpr std::string_view kChangeCapacity = "changeCapacity";
 constexpr std::string_view kChangePercentage = "changePercentage";
 
-std::vector<std::string> splitFields(std::string_view text) {
-  std::vector<std::string> fields;
-  while (true) {
-    std::size_t comma = text.find(',');
-    fields.emplace_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) return fields;
-    text.remove_prefix(comma + 1);
-  }
-}
-
 std::string joinFields(const std::vector<std::string>& fields) {
   std::string text;
   for (std::size_t i = 0; i < fields.size(); ++i) {
