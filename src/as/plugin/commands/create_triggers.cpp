@@ -63,8 +63,8 @@ using AppTypeMetricMapping = std::map<std::string, std::vector<std::string>>;
 
 Result<std::string> getApplicationType(UI& ui, const AppTypeMetricMapping& mapping) {
   if (mapping.empty()) {
-    return std::unexpected(
-        Error(i18n::T("Invalid default values from server side: no application types.")));
+    // The three texts about empty defaults have no catalogue entry.
+    return std::unexpected(Error("Invalid default values from server side: no application types."));
   }
   std::vector<std::string> types;
   std::vector<std::string> labels;
@@ -83,10 +83,9 @@ Result<std::string> getInstanceMetricType(UI& ui, const std::string& type,
   auto found = mapping.find(type);
   if (found == mapping.end()) found = mapping.find("default");
   if (found == mapping.end() || found->second.empty()) {
-    return std::unexpected(Error(
-        i18n::T("Invalid default values from server side: no metric types for application type "
-                "{{.AppType}}.",
-                {{"AppType", type}})));
+    return std::unexpected(
+        Error("Invalid default values from server side: no metric types for application type " +
+              type + "."));
   }
   const std::vector<std::string>& metrics = found->second;
   Result<std::size_t> index = chooseIndex(ui, "\nPlease select a metric type:", metrics,
@@ -227,8 +226,7 @@ Status setPolicyTriggers(UI& ui, const DefaultValuesSource& readDefaults, Policy
   Result<models::DefaultValues> defaults = readDefaults();
   if (!defaults) return std::move(defaults.error());
   if (!defaults->ValueConstraints || defaults->ValueConstraints->empty()) {
-    return Error(
-        i18n::T("Invalid default values from server side: no constraints for policy triggers."));
+    return Error("Invalid default values from server side: no constraints for policy triggers.");
   }
   const models::ValueConstraint& constraints = defaults->ValueConstraints->front();
   const AppTypeMetricMapping mapping =
