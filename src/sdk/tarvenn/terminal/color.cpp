@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <string>
+
+#include "sdk/tarvenn/env.h"
 
 namespace sdk::tarvenn::terminal {
 namespace {
@@ -39,20 +40,10 @@ const RE2& escapePattern() {
   return pattern;
 }
 
-// The colour setting: the first non-empty one of the current variable and
-// its older twin.
-std::string colorSetting() {
-  for (const char* name : {"ORVANECLOUD_COLOR", "TARVENN_COLOR"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "";
-}
-
 }  // namespace
 
 bool ColorsEnabled() {
-  std::string setting = colorSetting();
+  std::string setting = EnvColor.Get();
   if (setting == "false") return false;
   if (setting == "true") return true;
   return ::isatty(STDOUT_FILENO) == 1;

@@ -71,14 +71,14 @@ TEST_F(LoggerTest, AnyOtherSettingIsAFilePathTakenAsWritten) {
 
 TEST_F(LoggerTest, FileIsCreatedPrivateAndAppendedTo) {
   std::filesystem::path path = dir_ / "trace.log";
-  ::umask(0);
+  const mode_t previousMask = ::umask(0);  // so only the code decides the bits
   {
     std::unique_ptr<PrinterCloser> printer = NewFileLogger(path.string());
     printer->Printf("first %d", 1);
     EXPECT_FALSE(printer->Close());
     EXPECT_FALSE(printer->Close());
   }
-  ::umask(022);
+  ::umask(previousMask);
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
