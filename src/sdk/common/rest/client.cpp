@@ -1,0 +1,79 @@
+#include "sdk/common/rest/client.h"
+
+#include "sdk/common/rest/curl_transport.h"
+
+namespace sdk::common::rest {
+namespace {
+
+bool isBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace
+
+Target Target::Bytes(std::string& sink) {
+  Target target;
+  target.sink_ = &sink;
+  return target;
+}
+
+std::function<void()> Target::Save() const {
+  if (!snapshot_) return [] {};
+  return snapshot_();
+}
+
+Error NewErrorResponse(int statusCode, std::string body) {
+  std::string message = "Error response from server. Status code: " + std::to_string(statusCode) +
+                        "; message: " + body;
+  return Error::Response(std::move(message), statusCode, std::move(body));
+}
+
+Reply Client::Do(const Request& request, const Target& success, const Target& error) const {
+  Result<HttpRequest> built = request.Build();
+  if (!built) return Reply{std::nullopt, built.error()};
+  for (const auto& [name, values] : DefaultHeader) {
+    if (!HasHeader(built->header, name)) {
+      auto& target = built->header[name];
+      target.insert(target.end(), values.begin(), values.end());
+    }
+  }
+  if (!HasHeader(built->header, "Accept")) built->header["Accept"] = {"application/json"};
+  if (!HasHeader(built->header, "Content-Type")) {
+    built->header["Content-Type"] = {"application/json"};
+  }
+
+  std::shared_ptr<Transport> transport = HTTPClient ? HTTPClient : DefaultTransport();
+  Result<HttpResponse> sent = transport->RoundTrip(*built);
+  if (!sent) return Reply{std::nullopt, sent.error()};
+
+  Reply reply{std::move(*sent), std::nullopt};
+  const HttpResponse& response = *reply.response;
+  if (response.statusCode < 200 || response.statusCode > 299) {
+    if (!response.body.empty() && error) {
+      Result<json::Value> tree = json::Parse(response.body);
+      if (tree && !error.IsBytes() && !error.Decode(*tree)) return reply;
+    }
+    reply.error = NewErrorResponse(response.statusCode, response.body);
+    return reply;
+  }
+  if (!success) return reply;
+  if (success.IsBytes()) {
+    success.Write(response.body);
+    return reply;
+  }
+  if (isBlank(response.body)) {
+    reply.error = Error("empty response body");
+    return reply;
+  }
+  Result<json::Value> tree = json::ParseFirst(response.body);
+  if (!tree) {
+    reply.error = tree.error();
+  } else {
+    reply.error = success.Decode(*tree);
+  }
+  return reply;
+}
+
+Client NewClient() { return Client{}; }
+
+}  // namespace sdk::common::rest

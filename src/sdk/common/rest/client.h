@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "sdk/common/error.h"
+#include "sdk/common/json/decode.h"
+#include "sdk/common/json/value.h"
+#include "sdk/common/rest/header.h"
+#include "sdk/common/rest/request.h"
+#include "sdk/common/rest/transport.h"
+
+namespace sdk::common::rest {
+
+// Where Client::Do puts an answer body: a value the JSON decodes into, or a
+// byte sink. A default Target is "none".
+class Target {
+ public:
+  using Decoder = std::function<Status(const json::Value&)>;
+  // Saves the value's current state and returns what puts it back.
+  using Snapshot = std::function<std::function<void()>()>;
+
+  Target() = default;
+  explicit Target(Decoder decode, Snapshot snapshot = {})
+      : decode_(std::move(decode)), snapshot_(std::move(snapshot)) {}
+  static Target Bytes(std::string& sink);
+
+  explicit operator bool() const { return decode_ || sink_ != nullptr; }
+  bool IsBytes() const { return sink_ != nullptr; }
+
+  Status Decode(const json::Value& value) const { return decode_(value); }
+  void Write(std::string_view bytes) const { sink_->append(bytes); }
+  // Restores the state of the moment of the call; does nothing for a
+  // target without a snapshot.
+  std::function<void()> Save() const;
+
+ private:
+  Decoder decode_;
+  Snapshot snapshot_;
+  std::string* sink_ = nullptr;
+};
+
+// A Target over `value`, decoded by the record rules of json/decode.h.
+template <class T>
+Target Into(T& value) {
+  return Target(
+      [&value](const json::Value& tree) { return json::DecodeInto(tree, value); },
+      [&value]() -> std::function<void()> { return [&value, saved = value] { value = saved; }; });
+}
+
+// What Do returns: the answer when one arrived, and the error if any. Both
+// can be set (a non-2xx answer as ErrorResponse).
+struct Reply {
+  std::optional<HttpResponse> response;
+  Status error;
+};
+
+// A non-2xx answer that did not decode: kind kErrorResponse with the text
+// "Error response from server. Status code: <code>; message: <body>".
+Error NewErrorResponse(int statusCode, std::string body);
+
+class Client {
+ public:
+  std::shared_ptr<Transport> HTTPClient;  // null: DefaultTransport()
+  Header DefaultHeader;                   // added for names the request lacks
+
+  // Builds and sends `request`. Accept and Content-Type default to
+  // "application/json". A 2xx body decodes (its first JSON value) into
+  // `success`, "empty response body" when there is none; a non-2xx body
+  // decodes (as a whole) into `error`, and when that works Do reports no
+  // error: the caller judges the error value. Otherwise a non-2xx answer is
+  // an ErrorResponse. A request that gets no answer returns the transport's
+  // error unchanged.
+  Reply Do(const Request& request, const Target& success = {}, const Target& error = {}) const;
+};
+
+Client NewClient();
+
+}  // namespace sdk::common::rest
