@@ -1,0 +1,39 @@
+#include "sandbox/options.h"
+
+#include <gtest/gtest.h>
+
+namespace sandbox {
+namespace {
+
+TEST(OptionsTest, ReadsValuesAndRefusesBadOnes) {
+  auto options = ParseOptions({"--port", "8443", "--http", "--token-ttl-requests=3", "--apps",
+                               "a,b", "--now", "1000", "--init-config", "/tmp/x"});
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->port, 8443);
+  EXPECT_TRUE(options->plainHttp);
+  EXPECT_EQ(options->tokenTtlRequests, 3);
+  EXPECT_EQ(options->apps, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(options->nowMillis, 1000);
+  EXPECT_EQ(options->initConfigDir, "/tmp/x");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--port", "70000"}, "--port must be an integer from 0 to 65535: 70000"},
+      {{"--port"}, "--port needs a value"},
+      {{"--bind", "0.0.0.0"}, "unknown argument: --bind"},
+      {{"--http=yes"}, "unknown argument: --http=yes"},
+      {{"--apps", ","}, "--apps needs at least one name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    auto refused = ParseOptions(c.arguments);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace sandbox

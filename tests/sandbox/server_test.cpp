@@ -1,0 +1,144 @@
+#include "sandbox/server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "sandbox/host_config.h"
+#include "sandbox/platform.h"
+#include "sandbox/service.h"
+
+namespace sandbox {
+namespace {
+
+using nlohmann::json;
+
+std::filesystem::path tempPath(const std::string& name) {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("as-sandbox-test-" + std::to_string(::getpid()) + "-" + name);
+  std::filesystem::remove_all(path);
+  return path;
+}
+
+// A sandbox serving on a background thread, as as-sandbox does.
+class RunningSandbox {
+ public:
+  RunningSandbox(Options options, bool plainHttp)
+      : platform_(std::move(options)),
+        service_(platform_),
+        server_(service_, plainHttp, platform_.Settings().maxBodyBytes) {
+    EXPECT_EQ(platform_.Load(), std::nullopt);
+    EXPECT_EQ(server_.Bind(0), std::nullopt);
+    service_.SetBaseUrl(server_.Url());
+    thread_ = std::thread([this] { server_.Serve(); });
+  }
+  ~RunningSandbox() {
+    server_.Stop();
+    thread_.join();
+  }
+  Platform& State() { return platform_; }
+  Service& Services() { return service_; }
+  Server& Listener() { return server_; }
+
+ private:
+  Platform platform_;
+  Service service_;
+  Server server_;
+  std::thread thread_;
+};
+
+TEST(ServerTest, ServesOverTlsOnLoopbackWithErrorBodiesFromTheTransport) {
+  RunningSandbox sandbox(Options{}, false);
+  EXPECT_EQ(sandbox.Listener().Url(),
+            "https://127.0.0.1:" + std::to_string(sandbox.Listener().Port()));
+  const std::string token = "bearer " + sandbox.Services().Login().accessToken;
+
+  httplib::SSLClient client("127.0.0.1", sandbox.Listener().Port());
+  client.enable_server_certificate_verification(false);
+  httplib::Headers headers = {{"Authorization", token}};
+  auto apps = client.Get("/v2/spaces/" + Options{}.spaceGuid + "/apps?q=name%3Ajava-app", headers);
+  ASSERT_TRUE(apps);
+  EXPECT_EQ(apps->status, 200);
+  EXPECT_EQ(json::parse(apps->body)["resources"][0]["entity"]["name"], "java-app");
+
+  auto huge = client.Put("/v1/autoscaler/apps/x/policy", headers, std::string(200000, ' '),
+                         "application/json");
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->status, 400);
+  EXPECT_EQ(huge->body, R"({"error":"The request body is larger than 65536 bytes."})");
+
+  // The certificate is self-signed: a verifying client refuses it.
+  httplib::SSLClient verifying("127.0.0.1", sandbox.Listener().Port());
+  verifying.enable_server_certificate_verification(true);
+  EXPECT_FALSE(verifying.Get("/settings/policy/default", headers));
+}
+
+TEST(ServerTest, KeepsItsStateInTheDataFile) {
+  const std::filesystem::path data = tempPath("data.json");
+  Options options;
+  options.dataFile = data.string();
+  std::string token;
+  std::string guid;
+  {
+    RunningSandbox sandbox(options, true);
+    EXPECT_EQ(sandbox.Listener().Url().rfind("http://127.0.0.1:", 0), 0u);
+    token = "bearer " + sandbox.Services().Login().accessToken;
+    httplib::Client client("127.0.0.1", sandbox.Listener().Port());
+    httplib::Headers headers = {{"Authorization", token}};
+    auto apps = client.Get("/v2/spaces/" + options.spaceGuid + "/apps?q=name%3Amyapp", headers);
+    ASSERT_TRUE(apps);
+    guid = json::parse(apps->body)["resources"][0]["metadata"]["guid"];
+    auto attached = client.Put("/v1/autoscaler/apps/" + guid + "/policy", headers,
+                               R"({"instanceMinCount":1,"instanceMaxCount":2,"schedules":{)"
+                               R"("timezone":"UTC","specificDate":[{"minInstCount":1,)"
+                               R"("maxInstCount":2,"startDate":"2024-01-01","startTime":"10:00",)"
+                               R"("endDate":"2024-01-01","endTime":"11:00"}]}})",
+                               "application/json");
+    ASSERT_TRUE(attached);
+    EXPECT_EQ(attached->status, 201);
+  }
+  Platform reloaded(options);
+  ASSERT_EQ(reloaded.Load(), std::nullopt);
+  EXPECT_EQ(reloaded.Authorize(token), Access::kGranted);
+  ASSERT_NE(reloaded.FindApp(guid), nullptr);
+  EXPECT_EQ(json::parse(reloaded.FindApp(guid)->policy)["instanceMaxCount"], 2);
+
+  std::ofstream(data) << "{\"apps\": 5}";
+  Platform damaged(options);
+  EXPECT_EQ(damaged.Load(), "cannot read data file '" + data.string() +
+                                "': [json.exception.type_error.304] cannot use at() with "
+                                "number");
+  std::filesystem::remove(data);
+}
+
+TEST(HostConfigTest, WritesALoggedInTargetedConfigurationForTheOwnerOnly) {
+  const std::filesystem::path directory = tempPath("config");
+  Options options;
+  options.locale = "fr_FR";
+  TokenPair tokens{"header.payload.signature", "refresh-1", 3600};
+  ASSERT_EQ(WriteHostConfig(directory.string(), "https://127.0.0.1:9", tokens, options),
+            std::nullopt);
+  json core = json::parse(std::ifstream(directory / "config.json"));
+  json cf = json::parse(std::ifstream(directory / ".cf" / "config.json"));
+  EXPECT_EQ(core["SSLDisabled"], true);
+  EXPECT_EQ(core["Locale"], "fr_FR");
+  EXPECT_EQ(cf["ConfigVersion"], 3);
+  EXPECT_EQ(cf["Target"], "https://127.0.0.1:9");
+  EXPECT_EQ(cf["AuthorizationEndpoint"], "https://127.0.0.1:9");
+  EXPECT_EQ(cf["AccessToken"], "bearer header.payload.signature");
+  EXPECT_EQ(cf["RefreshToken"], "refresh-1");
+  EXPECT_EQ(cf["SpaceFields"]["GUID"], options.spaceGuid);
+  EXPECT_FALSE(cf["APIVersion"].get<std::string>().empty());
+  const auto mode = std::filesystem::status(directory / ".cf" / "config.json").permissions();
+  EXPECT_EQ(mode & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::remove_all(directory);
+}
+
+}  // namespace
+}  // namespace sandbox
