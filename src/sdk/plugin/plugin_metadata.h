@@ -34,8 +34,8 @@ inline constexpr std::string_view kStageDeprecated = "deprecated";
 
 // A command flag as the host shows it. Name is written without dashes.
 struct Flag {
-  std::string Name;
-  std::string Description;
+  std::string Name{};
+  std::string Description{};
   bool HasValue = false;
   bool Hidden = false;
 
@@ -53,11 +53,11 @@ struct Flag {
 
 // A command namespace. Absent lists are std::nullopt (written as null).
 struct Namespace {
-  std::string ParentName;
-  std::string Name;
-  std::optional<std::vector<std::string>> Aliases;
-  std::string Description;
-  sdk::plugin::Stage Stage;
+  std::string ParentName{};
+  std::string Name{};
+  std::optional<std::vector<std::string>> Aliases{};
+  std::string Description{};
+  sdk::plugin::Stage Stage{};
 
   // Name followed by the aliases.
   std::vector<std::string> NameAndAliases() const;
@@ -76,15 +76,15 @@ struct Namespace {
 };
 
 struct Command {
-  std::string Namespace;
-  std::string Name;
-  std::string Alias;  // counted only when Aliases is empty
-  std::optional<std::vector<std::string>> Aliases;
-  std::string Description;
-  std::string Usage;
-  std::optional<std::vector<Flag>> Flags;
+  std::string Namespace{};
+  std::string Name{};
+  std::string Alias{};  // counted only when Aliases is empty
+  std::optional<std::vector<std::string>> Aliases{};
+  std::string Description{};
+  std::string Usage{};
+  std::optional<std::vector<Flag>> Flags{};
   bool Hidden = false;
-  sdk::plugin::Stage Stage;
+  sdk::plugin::Stage Stage{};
 
   // Name followed by the aliases; Name and Alias when there are no aliases
   // and Alias is set.
@@ -109,13 +109,13 @@ struct Command {
 
 // What a plug-in tells the host about itself.
 struct PluginMetadata {
-  std::string Name;
-  std::optional<std::vector<std::string>> Aliases;
-  VersionType Version;
-  VersionType MinCliVersion;
-  std::optional<std::vector<sdk::plugin::Namespace>> Namespaces;
-  std::optional<std::vector<sdk::plugin::Command>> Commands;
-  VersionType SDKVersion;  // stamped by the SDK when the metadata is sent
+  std::string Name{};
+  std::optional<std::vector<std::string>> Aliases{};
+  VersionType Version{};
+  VersionType MinCliVersion{};
+  std::optional<std::vector<sdk::plugin::Namespace>> Namespaces{};
+  std::optional<std::vector<sdk::plugin::Command>> Commands{};
+  VersionType SDKVersion{};  // stamped by the SDK when the metadata is sent
   bool DelegateBashCompletion = false;
 
   // Name followed by the aliases.

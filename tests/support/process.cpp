@@ -1,0 +1,140 @@
+#include "support/process.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+
+namespace test_support {
+
+namespace {
+
+void closeIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  Pipe() {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    read = fds[0];
+    write = fds[1];
+  }
+  ~Pipe() {
+    closeIfOpen(read);
+    closeIfOpen(write);
+  }
+};
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> result;
+  for (std::string& text : texts) result.push_back(text.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const std::string& program, const ProcessOptions& options) {
+  std::vector<std::string> argvTexts{options.argv0.empty() ? program : options.argv0};
+  argvTexts.insert(argvTexts.end(), options.args.begin(), options.args.end());
+  std::vector<std::string> envTexts;
+  if (const char* path = std::getenv("PATH"); path != nullptr && options.env.count("PATH") == 0) {
+    envTexts.push_back(std::string("PATH=") + path);
+  }
+  for (const auto& [name, value] : options.env) envTexts.push_back(name + "=" + value);
+  std::vector<char*> argv = pointers(argvTexts);
+  std::vector<char*> envp = pointers(envTexts);
+
+  if (access(program.c_str(), X_OK) != 0) {
+    throw std::runtime_error("cannot execute " + program + " (not built?)");
+  }
+  Pipe in;
+  Pipe out;
+  Pipe err;
+  const pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &defaultAction, nullptr);
+    if (dup2(in.read, 0) < 0 || dup2(out.write, 1) < 0 || dup2(err.write, 2) < 0) _exit(126);
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
+      _exit(126);
+    }
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  closeIfOpen(in.read);
+  closeIfOpen(out.write);
+  closeIfOpen(err.write);
+
+  // Feed standard input while draining both outputs, so that no pipe fills
+  // up. Writing to a child that stopped reading must not kill this process.
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &previous);
+  ProcessResult result;
+  std::string_view pending = options.stdinText;
+  if (pending.empty()) {
+    closeIfOpen(in.write);
+  } else {
+    fcntl(in.write, F_SETFL, fcntl(in.write, F_GETFL) | O_NONBLOCK);
+  }
+  while (out.read >= 0 || err.read >= 0) {
+    pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
+    if (poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    char buffer[65536];
+    for (int index = 0; index < 2; ++index) {
+      if (fds[index].revents == 0) continue;
+      int& fd = index == 0 ? out.read : err.read;
+      const ssize_t count = read(fd, buffer, sizeof buffer);
+      if (count > 0) {
+        (index == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(count));
+      } else if (count == 0 || errno != EINTR) {
+        closeIfOpen(fd);
+      }
+    }
+    if (in.write >= 0 && fds[2].revents != 0) {
+      const ssize_t count = write(in.write, pending.data(), pending.size());
+      if (count > 0) pending.remove_prefix(static_cast<std::size_t>(count));
+      if (pending.empty() || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+        closeIfOpen(in.write);
+      }
+    }
+  }
+  closeIfOpen(in.write);
+  sigaction(SIGPIPE, &previous, nullptr);
+
+  int waitStatus = 0;
+  while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(waitStatus)) {
+    result.status = WEXITSTATUS(waitStatus);
+  } else if (WIFSIGNALED(waitStatus)) {
+    result.status = 128 + WTERMSIG(waitStatus);
+  }
+  return result;
+}
+
+std::string AutoScalingExecutable() { return AS_EXECUTABLE; }
+
+ProcessResult RunAutoScaling(const ProcessOptions& options) {
+  return RunProcess(AutoScalingExecutable(), options);
+}
+
+}  // namespace test_support
