@@ -1,0 +1,49 @@
+#include "sdk/tarvenn/authentication/token_request.h"
+
+namespace sdk::tarvenn::authentication {
+
+void TokenRequest::SetValue(common::rest::Values& values) const {
+  values["grant_type"] = {grantType_};
+  std::string joined;
+  for (const ResponseType& type : responseTypes_) {
+    if (!joined.empty()) joined += ',';
+    joined += type;
+  }
+  values["response_type"] = {joined};
+  for (const auto& [key, list] : params_) values[key] = list;
+}
+
+TokenRequest NewTokenRequest(GrantType grantType) { return TokenRequest(std::move(grantType)); }
+
+TokenRequest RefreshTokenRequest(const std::string& refreshToken,
+                                 const std::vector<TokenOption>& options) {
+  TokenRequest request = NewTokenRequest("refresh_token");
+  request.SetTokenParam("refresh_token", refreshToken);
+  for (const TokenOption& option : options) request.WithOption(option);
+  return request;
+}
+
+std::string BasicAuthorization(std::string_view clientId, std::string_view clientSecret) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string input = std::string(clientId) + ":" + std::string(clientSecret);
+  std::string out = "Basic ";
+  size_t i = 0;
+  for (; i + 2 < input.size(); i += 3) {
+    unsigned value = static_cast<unsigned char>(input[i]) << 16 |
+                     static_cast<unsigned char>(input[i + 1]) << 8 |
+                     static_cast<unsigned char>(input[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) out += kAlphabet[(value >> shift) & 63];
+  }
+  if (size_t rest = input.size() - i; rest > 0) {
+    unsigned value = static_cast<unsigned char>(input[i]) << 16;
+    if (rest == 2) value |= static_cast<unsigned char>(input[i + 1]) << 8;
+    out += kAlphabet[(value >> 18) & 63];
+    out += kAlphabet[(value >> 12) & 63];
+    out += rest == 2 ? kAlphabet[(value >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+}  // namespace sdk::tarvenn::authentication

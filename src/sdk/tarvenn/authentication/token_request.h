@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sdk/common/rest/url.h"
+
+namespace sdk::tarvenn::authentication {
+
+using GrantType = std::string;     // e.g. "refresh_token"
+using ResponseType = std::string;  // e.g. "uaa"
+
+// An OAuth token grant: its type, its form values and the response types
+// asked for.
+class TokenRequest {
+ public:
+  explicit TokenRequest(GrantType grantType) : grantType_(std::move(grantType)) {}
+
+  const GrantType& GetGrantType() const { return grantType_; }
+  const std::vector<ResponseType>& ResponseTypes() const { return responseTypes_; }
+  void SetResponseType(std::vector<ResponseType> types) { responseTypes_ = std::move(types); }
+  // Sets `key` to this single value.
+  void SetTokenParam(const std::string& key, std::string value) {
+    params_[key] = {std::move(value)};
+  }
+  TokenRequest& WithOption(const std::function<void(TokenRequest&)>& option) {
+    option(*this);
+    return *this;
+  }
+  // grant_type, response_type (the types joined by commas, possibly empty)
+  // and every parameter, each replacing what `values` held.
+  void SetValue(common::rest::Values& values) const;
+
+ private:
+  GrantType grantType_;
+  common::rest::Values params_;
+  std::vector<ResponseType> responseTypes_;
+};
+
+using TokenOption = std::function<void(TokenRequest&)>;
+
+TokenRequest NewTokenRequest(GrantType grantType);
+
+// A refresh_token grant for `refreshToken`, then each option in order.
+TokenRequest RefreshTokenRequest(const std::string& refreshToken,
+                                 const std::vector<TokenOption>& options = {});
+
+// "Basic " and the Base64 of "id:secret".
+std::string BasicAuthorization(std::string_view clientId, std::string_view clientSecret);
+
+}  // namespace sdk::tarvenn::authentication

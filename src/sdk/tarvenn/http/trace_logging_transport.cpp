@@ -1,0 +1,103 @@
+#include "sdk/tarvenn/http/trace_logging_transport.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "sdk/common/rest/curl_transport.h"
+#include "sdk/common/rest/url.h"
+#include "sdk/i18n/i18n.h"
+#include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/trace/logger.h"
+#include "sdk/tarvenn/trace/sanitize.h"
+
+namespace sdk::tarvenn::http {
+namespace {
+
+using common::rest::HttpRequest;
+using common::rest::HttpResponse;
+using Clock = std::chrono::system_clock;
+
+// 2006-01-02T15:04:05 and "Z" or the local offset as +07:00.
+std::string timestamp(Clock::time_point when) {
+  std::time_t seconds = Clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  std::string out = text;
+  long offset = local.tm_gmtoff;
+  if (offset == 0) return out + "Z";
+  int minutes = static_cast<int>((offset < 0 ? -offset : offset) / 60) % (24 * 60);
+  char zone[16];
+  std::snprintf(zone, sizeof zone, "%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60,
+                minutes % 60);
+  return out + zone;
+}
+
+void appendHeaders(std::string& out, const common::rest::Header& header) {
+  for (const auto& [name, values] : header) {
+    for (const std::string& value : values) out += name + ": " + value + "\r\n";
+  }
+}
+
+}  // namespace
+
+std::string DumpRequest(const HttpRequest& request, bool withBody) {
+  std::string requestUri = "/";
+  std::string host;
+  if (auto url = common::rest::ParseUrl(request.url)) {
+    requestUri = url->RequestUri();
+    host = url->host;
+  }
+  std::string out = request.method + " " + requestUri + " HTTP/1.1\r\nHost: " + host + "\r\n";
+  appendHeaders(out, request.header);
+  out += "\r\n";
+  if (withBody) out += request.body;
+  return out;
+}
+
+std::string DumpResponse(const HttpResponse& response) {
+  std::string out = response.proto + " " + response.status + "\r\n";
+  appendHeaders(out, response.header);
+  out += "\r\n";
+  out += response.body;
+  return out;
+}
+
+TraceLoggingTransport::TraceLoggingTransport(std::shared_ptr<common::rest::Transport> inner)
+    : inner_(inner ? std::move(inner) : common::rest::DefaultTransport()) {}
+
+common::Result<HttpResponse> TraceLoggingTransport::RoundTrip(const HttpRequest& request) {
+  using sdk::i18n::T;
+  using terminal::HeaderColor;
+  Clock::time_point start = Clock::now();
+  auto started = std::chrono::steady_clock::now();
+  bool multipart =
+      common::rest::HeaderValue(request.header, "Content-Type").find("multipart/form-data") !=
+      std::string::npos;
+  trace::Printer& logger = trace::Logger();
+  logger.Print("\n" + HeaderColor(T("REQUEST:")) + " [" + timestamp(start) + "]\n" +
+               trace::Sanitize(DumpRequest(request, !multipart)) + "\n");
+  if (multipart) logger.Println("[MULTIPART/FORM-DATA CONTENT HIDDEN]");
+
+  common::Result<HttpResponse> response = inner_->RoundTrip(request);
+  if (!response) return response;
+
+  Clock::time_point arrival = Clock::now();
+  double elapsed =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  char milliseconds[32];
+  std::snprintf(milliseconds, sizeof milliseconds, "%.0fms", elapsed);
+  logger.Print("\n" + HeaderColor(T("RESPONSE:")) + " [" + timestamp(arrival) + "] " +
+               HeaderColor(T("Elapsed:")) + " " + milliseconds + "\n" +
+               trace::Sanitize(DumpResponse(*response)) + "\n");
+  return response;
+}
+
+std::shared_ptr<TraceLoggingTransport> NewTraceLoggingTransport(
+    std::shared_ptr<common::rest::Transport> inner) {
+  return std::make_shared<TraceLoggingTransport>(std::move(inner));
+}
+
+}  // namespace sdk::tarvenn::http
