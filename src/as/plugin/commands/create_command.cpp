@@ -11,10 +11,7 @@
 #include <string>
 #include <utility>
 
-#if __has_include("as/plugin/api/autoscaling_repository.h")  // TEMPORARY until the api lands
 #include "as/plugin/api/autoscaling_repository.h"
-#define AS_CREATE_HAS_API 1
-#endif
 #include "as/plugin/commands/create_constraint.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/file_helpers/file_helpers.h"
@@ -195,15 +192,8 @@ CreateCommand::CreateCommand(UI& ui, sdk::plugin::PluginContext& context)
     : ui_(ui), context_(context) {}
 
 Status CreateCommand::Run(const cli::CommandInvocation& /*invocation*/) {
-#ifdef AS_CREATE_HAS_API
   return createPolicy(
-      ui_, [this] { return api::NewAutoscalingRepository(context_).GetDefaultValues(); });
-#else
-  (void)context_;
-  return createPolicy(ui_, []() -> sdk::common::Result<models::DefaultValues> {
-    return std::unexpected(Error("The auto-scaling service is not available in this build."));
-  });
-#endif
+      ui_, [this] { return api::NewAutoscalingRepository(context_)->GetDefaultValues(); });
 }
 
 }  // namespace as::plugin::commands
