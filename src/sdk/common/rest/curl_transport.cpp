@@ -63,8 +63,10 @@ NetworkFailure classify(CURLcode code, long verifyResult) {
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
         case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
           return NetworkFailure::kUnknownAuthority;
-        // libcurl checks the name itself after a chain that verified.
+        // libcurl checks the name itself, before it records the chain's
+        // result, which then still holds its initial "not verified" mark.
         case X509_V_OK:
+        case X509_V_ERR_UNSPECIFIED:
         case X509_V_ERR_HOSTNAME_MISMATCH:
         case X509_V_ERR_IP_ADDRESS_MISMATCH:
           return NetworkFailure::kHostMismatch;
