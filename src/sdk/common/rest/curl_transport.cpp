@@ -165,6 +165,14 @@ Result<HttpResponse> CurlTransport::RoundTrip(const HttpRequest& request) {
     return std::unexpected(std::move(error));
   }
   response.body = std::move(body);
+  // libcurl inflated the body, so its encoding and length headers no longer
+  // describe what the caller gets.
+  if (auto encoding = response.header.find("Content-Encoding");
+      encoding != response.header.end() &&
+      encoding->second != std::vector<std::string>{"identity"}) {
+    response.header.erase(encoding);
+    response.header.erase("Content-Length");
+  }
   return response;
 }
 

@@ -1,0 +1,112 @@
+#include "sdk/tarvenn/http/trace_logging_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "sdk/common/rest/client.h"
+#include "sdk/common/rest/curl_transport.h"
+#include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/trace/logger.h"
+#include "support/loopback_https_server.h"
+
+namespace sdk::tarvenn::http {
+namespace {
+
+using common::rest::Client;
+using common::rest::CurlOptions;
+using common::rest::CurlTransport;
+using test_support::LoopbackHttpsServer;
+
+// Keeps every trace message.
+class CapturingPrinter : public trace::Printer {
+ public:
+  explicit CapturingPrinter(std::shared_ptr<std::string> out) : out_(std::move(out)) {}
+
+ protected:
+  void Emit(const std::string& message) override { *out_ += message; }
+
+ private:
+  std::shared_ptr<std::string> out_;
+};
+
+class TraceLoggingTransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terminal::SetColorEnabled(false);
+    trace::SetLogger(std::make_unique<CapturingPrinter>(trace_));
+  }
+  void TearDown() override { trace::SetLogger(nullptr); }
+
+  // The trace with its clock readings replaced by TIME and N.
+  std::string Trace() const {
+    std::string text = std::regex_replace(
+        *trace_, std::regex(R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)\])"), "[TIME]");
+    return std::regex_replace(text, std::regex(R"(Elapsed: \d+ms)"), "Elapsed: Nms");
+  }
+
+  std::shared_ptr<std::string> trace_ = std::make_shared<std::string>();
+  Client client_{NewTraceLoggingTransport(std::make_shared<CurlTransport>(
+                     CurlOptions{true, false, test_support::Certificates().caPem})),
+                 {}};
+  LoopbackHttpsServer server_;
+};
+
+TEST_F(TraceLoggingTransportTest, DumpsRequestAndResponseWithCredentialsMasked) {
+  server_.Reply({200,
+                 R"({"access_token":"abc","token_type":"bearer"})",
+                 "application/json",
+                 {{"X-Auth-Refresh", "secret"}}});
+  common::rest::Reply reply = client_.Do(
+      common::rest::PutRequest(server_.Url() + "/v1/thing?a=1")
+          .Set("Authorization", "bearer eyJhbGciOi.secret")
+          .Body(std::string(R"({"refresh_token":"r-secret","Password":"pw","name":"x"})")));
+  ASSERT_FALSE(reply.error) << reply.error->Message();
+  EXPECT_EQ(
+      Trace(),
+      "\nREQUEST: [TIME]\n"
+      "PUT /v1/thing?a=1 HTTP/1.1\r\n"
+      "Host: 127.0.0.1:" +
+          std::to_string(server_.Port()) +
+          "\r\n"
+          "Accept: application/json\r\n"
+          "Authorization: [PRIVATE DATA HIDDEN]\n"
+          "Content-Type: application/json\r\n"
+          "\r\n"
+          R"({"refresh_token":"[PRIVATE DATA HIDDEN]","Password":"[PRIVATE DATA HIDDEN]","name":"x"})"
+          "\n"
+          "\nRESPONSE: [TIME] Elapsed: Nms\n"
+          "HTTP/1.1 200 OK\r\n"
+          "Connection: close\r\n"
+          "Content-Type: application/json\r\n"
+          "X-Auth-Refresh: [PRIVATE DATA HIDDEN]\n"
+          "\r\n"
+          R"({"access_token":"[PRIVATE DATA HIDDEN]","token_type":"bearer"})"
+          "\n");
+}
+
+TEST_F(TraceLoggingTransportTest, HidesMultipartBodies) {
+  server_.Reply(204, "", "");
+  common::rest::Reply reply = client_.Do(common::rest::PostRequest(server_.Url() + "/upload")
+                                             .File("file", {"p.json", "{\"password\":1}", ""}));
+  ASSERT_FALSE(reply.error) << reply.error->Message();
+  std::string trace = Trace();
+  std::string head = trace.substr(0, trace.find("\nRESPONSE:"));
+  EXPECT_TRUE(head.ends_with("\r\n\r\n\n[MULTIPART/FORM-DATA CONTENT HIDDEN]\n")) << head;
+  EXPECT_EQ(head.find("p.json"), std::string::npos);
+}
+
+TEST_F(TraceLoggingTransportTest, FailedExchangeShowsOnlyTheRequest) {
+  std::string url =
+      "https://127.0.0.1:" + std::to_string(test_support::ClosedLoopbackPort()) + "/x";
+  common::rest::Reply reply = client_.Do(common::rest::GetRequest(url));
+  ASSERT_TRUE(reply.error);
+  EXPECT_EQ(Trace(),
+            "\nREQUEST: [TIME]\nGET /x HTTP/1.1\r\nHost: " + url.substr(8, 15) +
+                "\r\nAccept: application/json\r\nContent-Type: application/json\r\n\r\n\n");
+}
+
+}  // namespace
+}  // namespace sdk::tarvenn::http
