@@ -49,11 +49,8 @@ Result<Token> Client::GetToken(const TokenRequest& tokenRequest) const {
 
   std::string endpoint = config_.TokenEndpoint.empty() ? config_.IAMEndpoint + "/identity/token"
                                                        : config_.TokenEndpoint;
-  common::rest::Request request = common::rest::PostRequest(endpoint);
-  request.Set("Authorization", BasicAuthorization(config_.ClientID, config_.ClientSecret));
-  for (const auto& [key, list] : values) {
-    for (const std::string& value : list) request.Field(key, value);
-  }
+  common::rest::Request request =
+      TokenFormRequest(endpoint, config_.ClientID, config_.ClientSecret, values);
   Token token;
   common::rest::Reply reply = client_.Do(request, common::rest::Into(token));
   if (reply.error) return std::unexpected(mapError(reply));

@@ -23,6 +23,20 @@ TokenRequest RefreshTokenRequest(const std::string& refreshToken,
   return request;
 }
 
+common::rest::Request TokenFormRequest(std::string url, std::string_view clientId,
+                                       std::string_view clientSecret,
+                                       const common::rest::Values& values,
+                                       const common::rest::Values& first) {
+  common::rest::Request request = common::rest::PostRequest(std::move(url));
+  request.Set("Authorization", BasicAuthorization(clientId, clientSecret));
+  for (const common::rest::Values* fields : {&first, &values}) {
+    for (const auto& [key, list] : *fields) {
+      for (const std::string& value : list) request.Field(key, value);
+    }
+  }
+  return request;
+}
+
 std::string BasicAuthorization(std::string_view clientId, std::string_view clientSecret) {
   static constexpr char kAlphabet[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

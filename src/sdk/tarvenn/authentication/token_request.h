@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/common/rest/request.h"
 #include "sdk/common/rest/url.h"
 
 namespace sdk::tarvenn::authentication {
@@ -45,6 +46,13 @@ TokenRequest NewTokenRequest(GrantType grantType);
 // A refresh_token grant for `refreshToken`, then each option in order.
 TokenRequest RefreshTokenRequest(const std::string& refreshToken,
                                  const std::vector<TokenOption>& options = {});
+
+// A POST to `url` with the client's Basic credentials and every value of
+// `values` as a form field (after any fields already in `first`).
+common::rest::Request TokenFormRequest(std::string url, std::string_view clientId,
+                                       std::string_view clientSecret,
+                                       const common::rest::Values& values,
+                                       const common::rest::Values& first = {});
 
 // "Basic " and the Base64 of "id:secret".
 std::string BasicAuthorization(std::string_view clientId, std::string_view clientSecret);

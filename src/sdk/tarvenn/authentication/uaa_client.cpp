@@ -34,12 +34,9 @@ Result<Token> Client::GetToken(const TokenRequest& tokenRequest) const {
   tokenRequest.SetValue(values);
   if (tokenRequest.ResponseTypes().empty()) values["response_type"] = {"uaa"};
 
-  common::rest::Request request = common::rest::PostRequest(config_.UAAEndpoint + "/oauth/token");
-  request.Set("Authorization", BasicAuthorization(config_.ClientID, config_.ClientSecret));
-  request.Field("scope", "");
-  for (const auto& [key, list] : values) {
-    for (const std::string& value : list) request.Field(key, value);
-  }
+  common::rest::Request request =
+      TokenFormRequest(config_.UAAEndpoint + "/oauth/token", config_.ClientID, config_.ClientSecret,
+                       values, {{"scope", {""}}});
   Token token;
   common::rest::Reply reply = client_.Do(request, common::rest::Into(token));
   if (reply.error) return std::unexpected(mapError(reply));
