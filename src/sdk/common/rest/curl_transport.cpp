@@ -115,6 +115,14 @@ Result<HttpResponse> CurlTransport::RoundTrip(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, options_.verifyPeer ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, options_.verifyPeer ? 2L : 0L);
   if (!options_.environmentProxy) curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  // As other TLS clients on Linux do, SSL_CERT_FILE and SSL_CERT_DIR name the
+  // trusted authorities in place of the system's (a private platform's CA).
+  if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+    curl_easy_setopt(curl, CURLOPT_CAINFO, file);
+  }
+  if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
+    curl_easy_setopt(curl, CURLOPT_CAPATH, dir);
+  }
   curl_blob caBlob{};
   if (!options_.extraCaPem.empty()) {
     caBlob.data = options_.extraCaPem.data();

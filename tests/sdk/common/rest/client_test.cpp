@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -182,6 +184,34 @@ TEST_F(ClientTest, SendsMultipartBodies) {
   EXPECT_EQ(request.parts[0].content, "{}");
   EXPECT_EQ(request.parts[1].name, "note");
   EXPECT_EQ(request.parts[1].content, "hi");
+}
+
+}  // namespace
+}  // namespace sdk::common::rest
+
+namespace sdk::common::rest {
+namespace {
+
+// SSL_CERT_FILE replaces the system's authorities, so a verifying client
+// trusts a private platform's CA only when it is named there.
+TEST(CurlTransportTest, TrustsTheAuthoritiesNamedBySslCertFile) {
+  test_support::LoopbackHttpsServer server;
+  server.Reply(200, "");
+  const std::string caFile = ::testing::TempDir() + "/ssl-cert-file-ca.pem";
+  {
+    std::FILE* file = std::fopen(caFile.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(test_support::Certificates().caPem.c_str(), file);
+    std::fclose(file);
+  }
+  Client client{std::make_shared<CurlTransport>(CurlOptions{}), {}};
+  EXPECT_TRUE(client.Do(GetRequest(server.Url() + "/x")).error) << "system roots only";
+
+  ::setenv("SSL_CERT_FILE", caFile.c_str(), 1);
+  Reply reply = client.Do(GetRequest(server.Url() + "/x"));
+  ::unsetenv("SSL_CERT_FILE");
+  EXPECT_FALSE(reply.error) << reply.error->Message();
+  std::remove(caFile.c_str());
 }
 
 }  // namespace
