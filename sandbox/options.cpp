@@ -46,7 +46,7 @@ Options:
   --http                    plain HTTP instead of HTTPS with a self-signed certificate
   --data FILE               load the state from FILE and save every change to it
   --token-ttl-requests N    an access token serves N requests (default 0: no limit)
-  --token-ttl-seconds S     an access token lives S seconds (default 3600; 0: no limit)
+  --token-ttl-seconds S     an access token lives S seconds (default 0: no limit)
   --max-body BYTES          largest request body accepted (default 65536)
   --now MILLIS              fixed clock for policies and history (milliseconds since 1970)
   --init-config DIR         log a user in: write the host configuration files under DIR

@@ -127,9 +127,6 @@ n
 policy.json
 ANSWERS
 
-printf '\n$ cat answers.txt | tr "\\n" " "\n'
-tr '\n' ' ' <answers.txt
-echo
 printf '\n$ auto-scaling policy-create < answers.txt\n'
 if ! "$plugin" policy-create <answers.txt; then
   echo "tour: 'auto-scaling policy-create' failed" >&2
