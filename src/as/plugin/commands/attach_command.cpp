@@ -62,11 +62,11 @@ Status AttachCommand::sendJSONFile(const std::string& fileName, const std::strin
   if (!content) {
     return Error(T("Failed to read policy file '{{.FileName}}'.", {{"FileName", fileName}}));
   }
-  // One JSON object (or null) and nothing after it; a byte-order mark is
-  // not JSON either.
+  // One JSON object (or null) and nothing after it. The JSON reader skips a
+  // byte-order mark, but a policy file must not begin with one.
   Result<models::PolicyDocument> policy =
       sdk::common::json::Decode<models::PolicyDocument>(*content);
-  if (!policy) {
+  if (!policy || content->starts_with("\xEF\xBB\xBF")) {
     return Error(T("Invalid contents of JSON file '{{.FileName}}'.", {{"FileName", fileName}}));
   }
 

@@ -1,0 +1,95 @@
+#pragma once
+
+// The peers of the policy commands on one HTTPS server on 127.0.0.1: the
+// Cloud Foundry application lookup of the targeted space ("space-guid") and
+// the auto-scaling service (through AS_SERVER). The executable runs with a
+// logged-in user, English texts and no colours unless a test asks for them.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/host_config.h"
+#include "support/loopback_https_server.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+namespace policy_commands {
+
+// Application lookup answers: one application with the GUID "app-guid",
+// and none at all.
+inline constexpr char kAppFound[] =
+    R"({"total_results":1,"resources":[{"metadata":{"guid":"app-guid"}}]})";
+inline constexpr char kNoApp[] = R"({"total_results":0,"resources":[]})";
+
+inline constexpr char kAppsPath[] = "/v2/spaces/space-guid/apps";
+inline constexpr char kPolicyPath[] = "/v1/autoscaler/apps/app-guid/policy";
+inline constexpr char kStatusPath[] = "/v1/autoscaler/apps/app-guid/policy/status";
+
+// An answer of `status` with a JSON `body`.
+inline test_support::ScriptedReply reply(int status, std::string body) {
+  test_support::ScriptedReply answer;
+  answer.status = status;
+  answer.body = std::move(body);
+  return answer;
+}
+
+// What the colour sequences of the console look like.
+inline std::string cyan(const std::string& text) { return "\x1b[36;1m" + text + "\x1b[0m"; }
+
+class PolicyCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test_support::HostLogin login;
+    login.locale = "en_US";
+    login.sslDisabled = true;
+    login.cfApiEndpoint = server_.Url();
+    test_support::WriteHostConfig(config_.Path(), login);
+    server_.Handle([this](const test_support::RecordedRequest& request) {
+      if (request.path == kAppsPath) return appsReply_;
+      auto served = serviceReplies_.find(request.method + " " + request.path);
+      if (served != serviceReplies_.end()) return served->second;
+      return reply(404, "");
+    });
+  }
+
+  // Answers `method` on `path` of the service with `status` and `body`.
+  void Serve(const std::string& method, const std::string& path, int status, std::string body) {
+    serviceReplies_[method + " " + path] = reply(status, std::move(body));
+  }
+
+  test_support::ProcessResult Run(std::vector<std::string> args, bool colours = false,
+                                  std::string workingDirectory = "") {
+    test_support::ProcessOptions options;
+    options.args = std::move(args);
+    options.env = test_support::HostEnvironment(config_.Path());
+    options.env["AS_SERVER"] = server_.Url();
+    options.env["ORVANECLOUD_COLOR"] = colours ? "true" : "false";
+    options.env["LANG"] = "C";
+    options.workingDirectory = std::move(workingDirectory);
+    return test_support::RunAutoScaling(options);
+  }
+
+  // "METHOD path?query" of every request the server received, in order.
+  std::vector<std::string> RequestLines() const {
+    std::vector<std::string> lines;
+    for (const test_support::RecordedRequest& request : server_.Requests()) {
+      lines.push_back(request.method + " " + request.path +
+                      (request.query.empty() ? "" : "?" + request.query));
+    }
+    return lines;
+  }
+
+  // The request line of the lookup of the application "myapp".
+  static std::string LookupLine() { return std::string("GET ") + kAppsPath + "?q=name%3Amyapp"; }
+
+  test_support::LoopbackHttpsServer server_;
+  test_support::TempDir config_;  // also HOME
+  test_support::ScriptedReply appsReply_ = reply(200, kAppFound);
+  std::map<std::string, test_support::ScriptedReply> serviceReplies_;
+};
+
+}  // namespace policy_commands
