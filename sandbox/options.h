@@ -12,9 +12,9 @@ namespace sandbox {
 struct Options {
   int port = 0;  // 0: any free port
   bool plainHttp = false;
-  std::string dataFile;            // empty: state lives in memory only
-  int64_t tokenTtlRequests = 0;    // 0: no limit by request count
-  int64_t tokenTtlSeconds = 3600;  // 0: no limit by age
+  std::string dataFile;          // empty: state lives in memory only
+  int64_t tokenTtlRequests = 0;  // 0: no limit by request count
+  int64_t tokenTtlSeconds = 0;   // 0: no limit by age
   std::size_t maxBodyBytes = 64 * 1024;
   std::optional<int64_t> nowMillis;  // fixed clock for documents; none: real time
 
