@@ -33,9 +33,7 @@ TEST_F(AttachTest, SendsTheFileWithSortedMembersAndPrintsOk) {
                        "instance_min_count": 1, "b": 1})");
   Serve("PUT", kPolicyPath, 200, "");
   ProcessResult result = Attach({"myapp", "-p", "policy.json"});
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "OK\nSuccessfully set auto-scaling policy of application 'myapp'.\n");
+  ExpectSuccess(result, "OK\nSuccessfully set auto-scaling policy of application 'myapp'.\n");
 
   std::vector<test_support::RecordedRequest> requests = server_.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -52,22 +50,18 @@ TEST_F(AttachTest, SuccessInColour) {
   files_.WriteFile("p.json", R"({"instanceMinCount": 1})");
   Serve("PUT", kPolicyPath, 201, "");
   ProcessResult result = Attach({"-p=p.json", "myapp"}, /*colours=*/true);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "\x1b[32;1mOK\x1b[0m\nSuccessfully set auto-scaling policy of application '" +
-                policy_commands::cyan("myapp") + "'.\n");
+  ExpectSuccess(result,
+                "\x1b[32;1mOK\x1b[0m\nSuccessfully set auto-scaling policy of application '" +
+                    policy_commands::cyan("myapp") + "'.\n");
 }
 
 TEST_F(AttachTest, AFileHoldingNullIsSentAsNull) {
   files_.WriteFile("null.json", " null\n");
   Serve("PUT", kPolicyPath, 400, R"({"error":"policy is required"})");
   ProcessResult result = Attach({"myapp", "-p", "null.json"});
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "FAILED\nError when sending request to set auto-scaling policy of application "
-            "'myapp'.\npolicy is required\n\n");
-  EXPECT_EQ(result.status, 1);
+  ExpectFailure(result,
+                "Error when sending request to set auto-scaling policy of application "
+                "'myapp'.\npolicy is required");
   ASSERT_EQ(server_.Requests().size(), 2u);
   EXPECT_EQ(server_.Requests()[1].body, "null");
 }
@@ -167,9 +161,7 @@ TEST_F(AttachTest, Failures) {
     Serve("PUT", kPolicyPath, c.serviceStatus, c.serviceBody);
     const size_t before = server_.Requests().size();
     ProcessResult result = Attach(c.args);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "FAILED\n" + c.err + "\n\n");
-    EXPECT_EQ(result.status, 1);
+    ExpectFailure(result, c.err);
     EXPECT_EQ(server_.Requests().size() - before, c.requests);
   }
 }

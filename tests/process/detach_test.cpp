@@ -17,11 +17,9 @@ using test_support::ProcessResult;
 TEST_F(PolicyCommandTest, DetachDeletesThePolicy) {
   Serve("DELETE", kPolicyPath, 200, "");
   ProcessResult result = Run({"policy-detach", "myapp"}, /*colours=*/true);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "\x1b[32;1mOK\x1b[0m\nSuccessfully delete auto-scaling policy of application '" +
-                policy_commands::cyan("myapp") + "'.\n");
+  ExpectSuccess(result,
+                "\x1b[32;1mOK\x1b[0m\nSuccessfully delete auto-scaling policy of application '" +
+                    policy_commands::cyan("myapp") + "'.\n");
   EXPECT_EQ(RequestLines(),
             (std::vector<std::string>{LookupLine(), std::string("DELETE ") + kPolicyPath}));
   EXPECT_EQ(server_.Requests()[1].body, "");
@@ -41,12 +39,10 @@ TEST_F(PolicyCommandTest, DetachShowsTheServiceError) {
     SCOPED_TRACE(c.message);
     Serve("DELETE", kPolicyPath, c.status, c.body);
     ProcessResult result = Run({"policy-detach", "myapp"});
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err,
-              "FAILED\nError when sending request to delete auto-scaling policy of application "
-              "'myapp'.\n" +
-                  c.message + "\n\n");
-    EXPECT_EQ(result.status, 1);
+    ExpectFailure(result,
+                  "Error when sending request to delete auto-scaling policy of application "
+                  "'myapp'.\n" +
+                      c.message);
   }
 }
 
@@ -81,9 +77,7 @@ TEST_F(PolicyCommandTest, DetachEnableDisableFailBeforeTheService) {
       appsReply_ = c.apps;
       const size_t before = server_.Requests().size();
       ProcessResult result = Run(c.args);
-      EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, "FAILED\n" + c.err + "\n\n");
-      EXPECT_EQ(result.status, 1);
+      ExpectFailure(result, c.err);
       EXPECT_EQ(server_.Requests().size() - before, c.requests);
     }
   }

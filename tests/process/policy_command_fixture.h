@@ -83,6 +83,20 @@ class PolicyCommandTest : public ::testing::Test {
     return lines;
   }
 
+  // A run that succeeded with exactly `out` and nothing on the error stream.
+  static void ExpectSuccess(const test_support::ProcessResult& result, const std::string& out) {
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, out);
+  }
+
+  // A run that failed with the "FAILED" block of `message` and no output.
+  static void ExpectFailure(const test_support::ProcessResult& result, const std::string& message) {
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "FAILED\n" + message + "\n\n");
+    EXPECT_EQ(result.status, 1);
+  }
+
   // The request line of the lookup of the application "myapp".
   static std::string LookupLine() { return std::string("GET ") + kAppsPath + "?q=name%3Amyapp"; }
 

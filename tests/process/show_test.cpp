@@ -81,9 +81,7 @@ constexpr char kFullPolicySentences[] =
 TEST_F(PolicyCommandTest, ShowPrintsRulesAndSchedulesAsSentences) {
   Serve("GET", kPolicyPath, 200, kFullPolicy);
   ProcessResult result = Run({"policy-show", "myapp"});
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, kFullPolicySentences);
+  ExpectSuccess(result, kFullPolicySentences);
   EXPECT_EQ(RequestLines(),
             (std::vector<std::string>{LookupLine(), std::string("GET ") + kPolicyPath}));
 }
@@ -104,13 +102,11 @@ TEST_F(PolicyCommandTest, ShowWithoutRulesSkipsTheSchedules) {
     SCOPED_TRACE(c.name);
     Serve("GET", kPolicyPath, 200, c.policy);
     ProcessResult result = Run({"policy-show", "myapp"});
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out,
-              "The auto-scaling policy is now DISABLED.\n"
-              "The number of the application instances is limited from 2 to 3.\n"
-              "\n"
-              "There is no Scaling rule.\n");
+    ExpectSuccess(result,
+                  "The auto-scaling policy is now DISABLED.\n"
+                  "The number of the application instances is limited from 2 to 3.\n"
+                  "\n"
+                  "There is no Scaling rule.\n");
   }
 }
 
@@ -120,24 +116,22 @@ TEST_F(PolicyCommandTest, ShowSaysWhenScheduleListsAreEmpty) {
     "lowerThreshold":1,"upperThreshold":2,"instanceStepCountDown":1,"instanceStepCountUp":1}],
     "schedules":{"timezone":"","recurringSchedule":[]}})");
   ProcessResult result = Run({"policy-show", "myapp"});
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "The auto-scaling policy is now ENABLED.\n"
-            "The number of the application instances is limited from 1 to 2.\n"
-            "\n"
-            "Scaling Rule 1: CPU rule\n"
-            "  -Add 1 instance(s) if average CPU exceeds 2 for 60 seconds.\n"
-            "  -Remove 1 instance(s) if average CPU is below 1 for 60 seconds.\n"
-            "\n"
-            "\n"
-            "Schedule(s) in UTC:\n"
-            "\n"
-            "Recurring Schedule(s):\n"
-            "There is no recurring schedules.\n"
-            "\n"
-            "Specific Date(s)\n"
-            "There is no specific date.\n");
+  ExpectSuccess(result,
+                "The auto-scaling policy is now ENABLED.\n"
+                "The number of the application instances is limited from 1 to 2.\n"
+                "\n"
+                "Scaling Rule 1: CPU rule\n"
+                "  -Add 1 instance(s) if average CPU exceeds 2 for 60 seconds.\n"
+                "  -Remove 1 instance(s) if average CPU is below 1 for 60 seconds.\n"
+                "\n"
+                "\n"
+                "Schedule(s) in UTC:\n"
+                "\n"
+                "Recurring Schedule(s):\n"
+                "There is no recurring schedules.\n"
+                "\n"
+                "Specific Date(s)\n"
+                "There is no specific date.\n");
 }
 
 TEST_F(PolicyCommandTest, ShowJsonIsTheTabIndentedDocument) {
@@ -157,9 +151,7 @@ TEST_F(PolicyCommandTest, ShowJsonIsTheTabIndentedDocument) {
   for (bool colours : {false, true}) {
     SCOPED_TRACE(colours);
     ProcessResult result = Run({"policy-show", "--json", "myapp"}, colours);
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, absent);
+    ExpectSuccess(result, absent);
   }
 
   Serve("GET", kPolicyPath, 200, R"({"policyState":"ENABLED","policyId":"a<b",
@@ -167,34 +159,32 @@ TEST_F(PolicyCommandTest, ShowJsonIsTheTabIndentedDocument) {
     "scaleOutAdjustment":"changePercentage"}],"schedules":{"timezone":"UTC",
     "recurringSchedule":[],"specificDate":null}})");
   ProcessResult result = Run({"policy-show", "myapp", "--json"});
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out,
-            "{\n"
-            "\t\"policyState\": \"ENABLED\",\n"
-            "\t\"policyId\": \"a\\u003cb\",\n"
-            "\t\"instanceMinCount\": 1,\n"
-            "\t\"instanceMaxCount\": 2,\n"
-            "\t\"policyTriggers\": [\n"
-            "\t\t{\n"
-            "\t\t\t\"metricType\": \"Memory\",\n"
-            "\t\t\t\"statWindow\": 0,\n"
-            "\t\t\t\"breachDuration\": 0,\n"
-            "\t\t\t\"lowerThreshold\": 0,\n"
-            "\t\t\t\"upperThreshold\": 0,\n"
-            "\t\t\t\"instanceStepCountDown\": 0,\n"
-            "\t\t\t\"instanceStepCountUp\": 0,\n"
-            "\t\t\t\"stepDownCoolDownSecs\": 0,\n"
-            "\t\t\t\"stepUpCoolDownSecs\": 0,\n"
-            "\t\t\t\"scaleOutAdjustment\": \"changePercentage\"\n"
-            "\t\t}\n"
-            "\t],\n"
-            "\t\"schedules\": {\n"
-            "\t\t\"timezone\": \"UTC\",\n"
-            "\t\t\"recurringSchedule\": [],\n"
-            "\t\t\"specificDate\": null\n"
-            "\t}\n"
-            "}\n");
+  ExpectSuccess(result,
+                "{\n"
+                "\t\"policyState\": \"ENABLED\",\n"
+                "\t\"policyId\": \"a\\u003cb\",\n"
+                "\t\"instanceMinCount\": 1,\n"
+                "\t\"instanceMaxCount\": 2,\n"
+                "\t\"policyTriggers\": [\n"
+                "\t\t{\n"
+                "\t\t\t\"metricType\": \"Memory\",\n"
+                "\t\t\t\"statWindow\": 0,\n"
+                "\t\t\t\"breachDuration\": 0,\n"
+                "\t\t\t\"lowerThreshold\": 0,\n"
+                "\t\t\t\"upperThreshold\": 0,\n"
+                "\t\t\t\"instanceStepCountDown\": 0,\n"
+                "\t\t\t\"instanceStepCountUp\": 0,\n"
+                "\t\t\t\"stepDownCoolDownSecs\": 0,\n"
+                "\t\t\t\"stepUpCoolDownSecs\": 0,\n"
+                "\t\t\t\"scaleOutAdjustment\": \"changePercentage\"\n"
+                "\t\t}\n"
+                "\t],\n"
+                "\t\"schedules\": {\n"
+                "\t\t\"timezone\": \"UTC\",\n"
+                "\t\t\"recurringSchedule\": [],\n"
+                "\t\t\"specificDate\": null\n"
+                "\t}\n"
+                "}\n");
 }
 
 TEST_F(PolicyCommandTest, ShowFailures) {
@@ -243,9 +233,7 @@ TEST_F(PolicyCommandTest, ShowFailures) {
     Serve("GET", kPolicyPath, c.policy.status, c.policy.body);
     const size_t before = server_.Requests().size();
     ProcessResult result = Run(c.args);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "FAILED\n" + c.err + "\n\n");
-    EXPECT_EQ(result.status, 1);
+    ExpectFailure(result, c.err);
     EXPECT_EQ(server_.Requests().size() - before, c.requests);
   }
 }

@@ -28,9 +28,7 @@ TEST_F(PolicyCommandTest, EnableAndDisableSendTheWantedState) {
     SCOPED_TRACE(c.command);
     const size_t before = server_.Requests().size();
     ProcessResult result = Run({c.command, "myapp"});
-    EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, std::string("OK\nThe auto-scaling policy of applicaiton 'myapp' is ") +
+    ExpectSuccess(result, std::string("OK\nThe auto-scaling policy of applicaiton 'myapp' is ") +
                               c.result + ".\n");
     std::vector<test_support::RecordedRequest> requests = server_.Requests();
     ASSERT_EQ(requests.size() - before, 2u);
@@ -44,9 +42,7 @@ TEST_F(PolicyCommandTest, EnableAndDisableSendTheWantedState) {
 TEST_F(PolicyCommandTest, EnableNamesTheApplicationInTheEntityColour) {
   Serve("PUT", kStatusPath, 204, "");
   ProcessResult result = Run({"policy-enable", "myapp"}, /*colours=*/true);
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "\x1b[32;1mOK\x1b[0m\nThe auto-scaling policy of applicaiton '" +
+  ExpectSuccess(result, "\x1b[32;1mOK\x1b[0m\nThe auto-scaling policy of applicaiton '" +
                             policy_commands::cyan("myapp") + "' is ENABLED.\n");
 }
 
@@ -55,11 +51,9 @@ TEST_F(PolicyCommandTest, AFailedSwitchNamesTheOperation) {
   for (const char* operation : {"enable", "disable"}) {
     SCOPED_TRACE(operation);
     ProcessResult result = Run({std::string("policy-") + operation, "myapp"});
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, std::string("FAILED\nError when sending request to ") + operation +
+    ExpectFailure(result, std::string("Error when sending request to ") + operation +
                               " auto-scaling policy of application 'myapp'.\n"
-                              "No policy bound with application\n\n");
-    EXPECT_EQ(result.status, 1);
+                              "No policy bound with application");
   }
 }
 
