@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "as/plugin/commands/history_time.h"
+#include "as/plugin/models/history.h"
+#include "sdk/common/error.h"
+
+namespace cli {
+class CommandInvocation;
+}
+namespace sdk::plugin {
+class PluginContext;
+}
+namespace sdk::tarvenn::terminal {
+class UI;
+}
+
+namespace as::plugin::commands {
+
+// history-show: the scaling actions of one application, optionally within
+// --start-time and --end-time, as a six-column table or (--json) as the
+// service's history document. Both time flags are checked before any request.
+class HistoryShowCommand {
+ public:
+  HistoryShowCommand(sdk::tarvenn::terminal::UI& ui, sdk::plugin::PluginContext& context);
+
+  sdk::common::Status Run(const cli::CommandInvocation& invocation);
+
+ private:
+  sdk::tarvenn::terminal::UI& ui_;
+  sdk::plugin::PluginContext& context_;
+};
+
+// The instant of the time flag `name` ("start-time"), or nothing when the
+// flag was not given. A given value (also an empty one) is upper-cased and
+// must satisfy parseTime; the error is parseTime's.
+sdk::common::Result<std::optional<HistoryInstant>> processTimeFlag(
+    std::string_view name, const cli::CommandInvocation& invocation);
+
+// Prints `history` on `ui`: the translated "There is no scaling history
+// record." when it has no records, otherwise the table of them.
+void translateHistory(const models::HistoryResponse& history, sdk::tarvenn::terminal::UI& ui);
+
+// The cells of one table row. None of them fails: a value they do not know
+// gives an empty text.
+std::string getStatus(std::string_view status);
+std::string getEvent(const models::HistoryRecord& record);
+// The change from `instancesBefore` to `instancesAfter`: "Add 2
+// instance(s).", "Remove 2 instance(s)." or empty when nothing changed.
+std::string getDescription(std::int64_t instancesBefore, std::int64_t instancesAfter);
+
+}  // namespace as::plugin::commands

@@ -1,0 +1,283 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "process/policy_command_fixture.h"
+
+namespace {
+
+using policy_commands::kAppFound;
+using policy_commands::kAppsPath;
+using policy_commands::kNoApp;
+using test_support::ScriptedReply;
+
+ScriptedReply jsonReply(int status, std::string body) {
+  ScriptedReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  return reply;
+}
+
+const std::string kHistoryPath = "/v1/autoscaler/apps/app-guid/scalinghistory";
+
+// Four finished actions: a memory rule, a recurring schedule, a change of
+// the instance limits and a specific date, from Wed 1 Mar 2017 18:00 UTC on.
+const std::string kHistory = R"({"data":[
+  {"startTime":1488391200000,"endTime":1488391290000,"status":"COMPLETED","errorCode":"",
+   "instancesBefore":2,"instancesAfter":4,"scheduleType":"","timezone":"",
+   "trigger":{"breachDuration":120,"metrics":"Memory","threshold":80,"thresholdType":"upper",
+              "triggerType":"MetricRule"}},
+  {"startTime":1488477600000,"endTime":1488477600250,"status":"FAILED","errorCode":"E1",
+   "instancesBefore":4,"instancesAfter":2,"scheduleType":"RECURRING","timezone":"Asia/Tokyo"},
+  {"startTime":1488535200000,"endTime":1488538800000,"status":"COMPLETED",
+   "instancesBefore":5,"instancesAfter":3,
+   "trigger":{"triggerType":"PolicyChange"}},
+  {"startTime":1488535200000,"endTime":1488535201500,"status":"COMPLETED",
+   "instancesBefore":3,"instancesAfter":3,"scheduleType":"SPECIFICDATE"}
+],"timestamp":1488600000000})";
+
+// history-show against the shared peers, with the local time zone chosen
+// per run.
+class HistoryShowTest : public policy_commands::PolicyCommandTest {
+ protected:
+  void SetUp() override {
+    PolicyCommandTest::SetUp();
+    Serve("GET", kHistoryPath, 200, kHistory);
+  }
+
+  test_support::ProcessResult RunIn(const std::string& zone, std::vector<std::string> args,
+                                    bool colours = false) {
+    test_support::ProcessOptions options;
+    args.insert(args.begin(), "history-show");
+    options.args = std::move(args);
+    options.env = test_support::HostEnvironment(config_.Path());
+    options.env["AS_SERVER"] = server_.Url();
+    options.env["ORVANECLOUD_COLOR"] = colours ? "true" : "false";
+    options.env["LANG"] = "C";
+    options.env["TZ"] = zone;
+    return test_support::RunAutoScaling(options);
+  }
+  test_support::ProcessResult Run(std::vector<std::string> args) {
+    return RunIn("UTC", std::move(args));
+  }
+
+  // The configuration files as they are now.
+  std::map<std::string, std::string> ConfigFiles() const {
+    return {{"config.json", config_.ReadFile("config.json")},
+            {".cf/config.json", config_.ReadFile(".cf/config.json")}};
+  }
+};
+
+TEST_F(HistoryShowTest, PrintsTheTableInTheLocalTimeZone) {
+  struct Case {
+    std::string zone;
+    std::string table;
+  };
+  const Case cases[] = {
+      {"UTC",
+       "Status      Start Time                      Duration   "
+       "Event                                                              "
+       "Description             Instances After   \n"
+       "Completed   Wed, 01 Mar 2017 18:00:00 UTC   1m30s      "
+       "Memory is higher than 80% for 120 seconds.                         Add 2 instance(s).      "
+       "4   \n"
+       "Failed      Thu, 02 Mar 2017 18:00:00 UTC   250ms      "
+       "Recurring schedule Thu 6:00 PM triggered.                          Remove 2 instance(s).   "
+       "2   \n"
+       "Completed   Fri, 03 Mar 2017 10:00:00 UTC   1h0m0s     "
+       "Current instance number greater than the maximum instance count.   Remove 2 instance(s).   "
+       "3   \n"
+       "Completed   Fri, 03 Mar 2017 10:00:00 UTC   1.5s       "
+       "Specific date schedule Fri 10:00 AM triggered.                                             "
+       "3   \n"},
+      {"America/Chicago",
+       "Status      Start Time                      Duration   "
+       "Event                                                              "
+       "Description             Instances After   \n"
+       "Completed   Wed, 01 Mar 2017 12:00:00 CST   1m30s      "
+       "Memory is higher than 80% for 120 seconds.                         Add 2 instance(s).      "
+       "4   \n"
+       "Failed      Thu, 02 Mar 2017 12:00:00 CST   250ms      "
+       "Recurring schedule Thu 12:00 PM triggered.                         Remove 2 instance(s).   "
+       "2   \n"
+       "Completed   Fri, 03 Mar 2017 04:00:00 CST   1h0m0s     "
+       "Current instance number greater than the maximum instance count.   Remove 2 instance(s).   "
+       "3   \n"
+       "Completed   Fri, 03 Mar 2017 04:00:00 CST   1.5s       "
+       "Specific date schedule Fri 4:00 AM triggered.                                              "
+       "3   \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const auto files = ConfigFiles();
+    const auto result = RunIn(c.zone, {"myapp"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, c.table);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ConfigFiles(), files);
+  }
+  EXPECT_THAT(RequestLines(), ::testing::ElementsAre(LookupLine(), "GET " + kHistoryPath,
+                                                     LookupLine(), "GET " + kHistoryPath));
+}
+
+TEST_F(HistoryShowTest, AnUnfinishedActionShowsInProgressAndAGrowingDuration) {
+  Serve("GET", kHistoryPath, 200, R"({"data":[{"startTime":1488391200000,"endTime":0,
+      "status":"REALIZING","instancesBefore":1,"instancesAfter":2,
+      "trigger":{"triggerType":"PolicyChange"}}]})");
+  const auto result = Run({"myapp"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  // Measured against the clock: at least 70000 hours since March 2017, with
+  // the clock's own fraction of a second.
+  EXPECT_THAT(result.out,
+              ::testing::MatchesRegex(
+                  "Status +Start Time +Duration +Event +Description +Instances After   \n"
+                  "In Progress   Wed, 01 Mar 2017 18:00:00 UTC   [1-9][0-9]{4,}h[0-9]+m[0-9.]+s   "
+                  "Current instance number less than the minimum instance count\\.   "
+                  "Add 1 instance\\(s\\)\\.   2   \n"));
+}
+
+TEST_F(HistoryShowTest, SendsOnlyTheGivenTimesAsWholeSecondsInMilliseconds) {
+  struct Case {
+    std::vector<std::string> flags;
+    std::string query;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"--end-time=2017-03-01T10:00:00+0800"}, "?endTime=1488333600000"},
+      {{"--start-time", "1970-01-01t12:00:00.999z", "--end-time", "1970-01-02T1:00:00-0100"},
+       "?endTime=93600000&startTime=43200000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    std::vector<std::string> args = {"myapp"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    const auto before = server_.Requests().size();
+    const auto result = Run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const auto requests = RequestLines();
+    ASSERT_EQ(requests.size(), before + 2);
+    EXPECT_EQ(requests.back(), "GET " + kHistoryPath + c.query);
+  }
+}
+
+TEST_F(HistoryShowTest, JsonPrintsTheDocumentWithTabs) {
+  Serve(
+      "GET", kHistoryPath, 200,
+      R"({"data":[{"startTime":1,"endTime":2,"status":"<done>","instancesAfter":3}],"timestamp":9})");
+  const auto result = Run({"myapp", "--json"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "{\n"
+            "\t\"data\": [\n"
+            "\t\t{\n"
+            "\t\t\t\"startTime\": 1,\n"
+            "\t\t\t\"endTime\": 2,\n"
+            "\t\t\t\"status\": \"\\u003cdone\\u003e\",\n"
+            "\t\t\t\"errorCode\": \"\",\n"
+            "\t\t\t\"instancesBefore\": 0,\n"
+            "\t\t\t\"instancesAfter\": 3,\n"
+            "\t\t\t\"scheduleType\": \"\",\n"
+            "\t\t\t\"timezone\": \"\",\n"
+            "\t\t\t\"trigger\": {\n"
+            "\t\t\t\t\"breachDuration\": 0,\n"
+            "\t\t\t\t\"metrics\": \"\",\n"
+            "\t\t\t\t\"threshold\": 0,\n"
+            "\t\t\t\t\"thresholdType\": \"\",\n"
+            "\t\t\t\t\"triggerType\": \"\"\n"
+            "\t\t\t}\n"
+            "\t\t}\n"
+            "\t],\n"
+            "\t\"timestamp\": 9\n"
+            "}\n");
+
+  Serve("GET", kHistoryPath, 200, R"({"timestamp":1})");
+  const auto absent = Run({"myapp", "--json"});
+  EXPECT_EQ(absent.out, "{\n\t\"data\": null,\n\t\"timestamp\": 1\n}\n");
+}
+
+TEST_F(HistoryShowTest, AnEmptyHistoryPrintsOneSentence) {
+  for (const char* body : {R"({"data":[]})", R"({"data":null,"timestamp":5})"}) {
+    SCOPED_TRACE(body);
+    Serve("GET", kHistoryPath, 200, body);
+    const auto result = Run({"myapp"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "There is no scaling history record.\n");
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST_F(HistoryShowTest, FailuresInTheirOrder) {
+  const std::string formats =
+      "\nSupported formats are yyyy-MM-ddTHH:mm:ss+/-hhmm, yyyy-MM-ddTHH:mm:ssZ";
+  struct Case {
+    std::vector<std::string> args;
+    std::string reply;  // the history answer's body (status 404 when set)
+    std::string message;
+    std::size_t requests;
+  };
+  const Case cases[] = {
+      {{}, "", "Please specify the app name.", 0},
+      {{"unknown", "--start-time=2017-03-01T10:00:00", "--end-time=bad"},
+       "",
+       "Failed to process flag '--start-time'. Error: Unrecognized date time input: "
+       "2017-03-01T10:00:00" +
+           formats,
+       0},
+      {{"myapp", "--start-time=2017-03-01T10:00:00Z", "--end-time=2017-02-30t10:00:00z"},
+       "",
+       "Failed to process flag '--end-time'. Error: Unrecognized date time input: "
+       "2017-02-30T10:00:00Z" +
+           formats,
+       0},
+      {{"myapp", "--end-time=2017-03-01T10:00:00+08:00"},
+       "",
+       "Failed to process flag '--end-time'. Error: Unrecognized date time input: "
+       "2017-03-01T10:00:00+08:00" +
+           formats,
+       0},
+      {{"unknown"}, "", "Cannot find application 'unknown'.", 1},
+      {{"myapp"},
+       R"({"error":"history is not available"})",
+       "Error when trying to query auto-scaling policy. Error: history is not available",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    appsReply_ = jsonReply(200, c.args.empty() || c.args[0] == "myapp" ? kAppFound : kNoApp);
+    if (!c.reply.empty()) Serve("GET", kHistoryPath, 404, c.reply);
+    const auto before = server_.Requests().size();
+    const auto result = Run(c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "FAILED\n" + c.message + "\n\n");
+    EXPECT_EQ(server_.Requests().size() - before, c.requests);
+  }
+}
+
+TEST_F(HistoryShowTest, TheMissingApplicationIsNamedInTheEntityColour) {
+  appsReply_ = jsonReply(200, kNoApp);
+  const auto result = RunIn("UTC", {"my app"}, true);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "\x1b[31;1mFAILED\x1b[0m\nCannot find application '" +
+                            policy_commands::cyan("my app") + "'.\n\n");
+  EXPECT_THAT(RequestLines(),
+              ::testing::ElementsAre(std::string("GET ") + kAppsPath + "?q=name%3Amy+app"));
+}
+
+TEST_F(HistoryShowTest, TheLookupErrorIsPassedOnUnchanged) {
+  appsReply_ =
+      jsonReply(400, R"({"code":10010,"error_code":"CF-SpaceNotFound","description":"gone"})");
+  const auto result = Run({"myapp"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "FAILED\nCode: 10010\nErrorCode: CF-SpaceNotFound\nDescription: gone\n\n");
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+}  // namespace
