@@ -154,6 +154,17 @@ TEST_F(PolicyCommandTest, ShowJsonIsTheTabIndentedDocument) {
     ExpectSuccess(result, absent);
   }
 
+  Serve("GET", kPolicyPath, 200, R"({"policyState":"ENABLED","policyTriggers":[]})");
+  ExpectSuccess(Run({"policy-show", "myapp", "--json"}),
+                "{\n"
+                "\t\"policyState\": \"ENABLED\",\n"
+                "\t\"policyId\": \"\",\n"
+                "\t\"instanceMinCount\": 0,\n"
+                "\t\"instanceMaxCount\": 0,\n"
+                "\t\"policyTriggers\": [],\n"
+                "\t\"schedules\": null\n"
+                "}\n");
+
   Serve("GET", kPolicyPath, 200, R"({"policyState":"ENABLED","policyId":"a<b",
     "instanceMinCount":1,"instanceMaxCount":2,"policyTriggers":[{"metricType":"Memory",
     "scaleOutAdjustment":"changePercentage"}],"schedules":{"timezone":"UTC",
