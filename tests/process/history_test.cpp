@@ -150,6 +150,9 @@ TEST_F(HistoryShowTest, SendsOnlyTheGivenTimesAsWholeSecondsInMilliseconds) {
       {{"--end-time=2017-03-01T10:00:00+0800"}, "?endTime=1488333600000"},
       {{"--start-time", "1970-01-01t12:00:00.999z", "--end-time", "1970-01-02T1:00:00-0100"},
        "?endTime=93600000&startTime=43200000"},
+      // Beyond the nanosecond clock's years: clamped to its ends, not wrapped.
+      {{"--start-time=0000-01-01T00:00:00Z", "--end-time=9999-12-31T23:59:59Z"},
+       "?endTime=9223372036000&startTime=-9223372037000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

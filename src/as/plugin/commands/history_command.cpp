@@ -6,13 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "as/plugin/api/apps_repository.h"
 #include "as/plugin/api/autoscaling_repository.h"
+#include "as/plugin/commands/command_support.h"
 #include "as/plugin/commands/metrics.h"
 #include "as/plugin/i18n/i18n.h"
 #include "cli/command_invocation.h"
 #include "sdk/common/json/encode.h"
-#include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
 namespace as::plugin::commands {
@@ -87,13 +86,9 @@ Error flagError(std::string_view flagName, const Error& parseError) {
 
 }  // namespace
 
-HistoryShowCommand::HistoryShowCommand(sdk::tarvenn::terminal::UI& ui,
-                                       sdk::plugin::PluginContext& context)
-    : ui_(ui), context_(context) {}
-
 Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
-  if (invocation.Args().empty()) return Error(T("Please specify the app name."));
-  const std::string& appName = invocation.Args().front();
+  const auto appName = appNameArgument(invocation);
+  if (!appName) return appName.error();
 
   // Both flags are checked before anything is asked of the services.
   const auto start = processTimeFlag("start-time", invocation);
@@ -101,15 +96,10 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
   const auto end = processTimeFlag("end-time", invocation);
   if (!end) return flagError("--end-time", end.error());
 
-  const auto app = api::NewAppsRepository(context_)->FindByName(appName);
-  if (!app) return app.error();
-  if (!app->has_value()) {
-    return Error(T("Cannot find application '{{.AppName}}'.",
-                   {{"AppName", sdk::tarvenn::terminal::EntityNameColor(appName)}}));
-  }
-
+  const auto appGuid = findAppGuid(context_, *appName);
+  if (!appGuid) return appGuid.error();
   const auto history = api::NewAutoscalingRepository(context_)->GetHistory(
-      (*app)->Metadata.Guid, toTimePoint(*start), toTimePoint(*end));
+      *appGuid, toTimePoint(*start), toTimePoint(*end));
   if (!history) {
     return Error(T("Error when trying to query auto-scaling policy. Error: {{.ErrorMessage}}",
                    {{"ErrorMessage", history.error().Message()}}));

@@ -5,15 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "as/plugin/commands/command_support.h"
 #include "as/plugin/commands/history_time.h"
 #include "as/plugin/models/history.h"
 #include "sdk/common/error.h"
 
 namespace cli {
 class CommandInvocation;
-}
-namespace sdk::plugin {
-class PluginContext;
 }
 namespace sdk::tarvenn::terminal {
 class UI;
@@ -24,15 +22,11 @@ namespace as::plugin::commands {
 // history-show: the scaling actions of one application, optionally within
 // --start-time and --end-time, as a six-column table or (--json) as the
 // service's history document. Both time flags are checked before any request.
-class HistoryShowCommand {
+class HistoryShowCommand : public PolicyCommand {
  public:
-  HistoryShowCommand(sdk::tarvenn::terminal::UI& ui, sdk::plugin::PluginContext& context);
+  using PolicyCommand::PolicyCommand;
 
   sdk::common::Status Run(const cli::CommandInvocation& invocation);
-
- private:
-  sdk::tarvenn::terminal::UI& ui_;
-  sdk::plugin::PluginContext& context_;
 };
 
 // The instant of the time flag `name` ("start-time"), or nothing when the
