@@ -12,3 +12,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAS_SANITIZE=ON >/de
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -L unit
+
+# Each fuzz target for 15 seconds against its seed corpus, with the
+# sanitizers on. clang 16 is the oldest clang that compiles std::expected.
+CC=clang-16 CXX=clang++-16 cmake -S . -B build-fuzz -G Ninja -DAS_FUZZ=ON -DAS_TESTS=OFF >/dev/null
+cmake --build build-fuzz --target fuzz
+fuzz/run.sh build-fuzz 15

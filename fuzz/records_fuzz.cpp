@@ -28,10 +28,11 @@ namespace models = as::plugin::models;
 namespace uaa = sdk::tarvenn::authentication::uaa;
 namespace iam = sdk::tarvenn::authentication::iam;
 
+// `first` is the first JSON value of the input, as DecodeFirst reads it;
+// whole-text decoding differs only in the parse, which json_value_fuzz covers.
 template <class T>
-void decodeAndRewrite(std::string_view text, const char* name) {
-  (void)json::Decode<T>(text);
-  sdk::common::Result<T> record = json::DecodeFirst<T>(text);
+void decodeAndRewrite(const json::Value& first, const char* name) {
+  sdk::common::Result<T> record = json::DecodeValue<T>(first);
   if (!record) return;
   const std::string written = json::Encode(*record, json::Indent::kTab);
   sdk::common::Result<T> again = json::Decode<T>(written);
@@ -53,17 +54,20 @@ void decodeAndRewrite(std::string_view text, const char* name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  decodeAndRewrite<models::Policy>(text, "Policy");
-  decodeAndRewrite<models::PolicyDocument>(text, "PolicyDocument");
-  decodeAndRewrite<models::HistoryResponse>(text, "HistoryResponse");
-  decodeAndRewrite<models::DefaultValues>(text, "DefaultValues");
-  decodeAndRewrite<models::Error>(text, "Error");
-  decodeAndRewrite<models::CFError>(text, "CFError");
-  decodeAndRewrite<as::plugin::api::AppsResponse>(text, "AppsResponse");
-  decodeAndRewrite<uaa::Token>(text, "uaa::Token");
-  decodeAndRewrite<uaa::APIError>(text, "uaa::APIError");
-  decodeAndRewrite<iam::Token>(text, "iam::Token");
-  decodeAndRewrite<iam::APIError>(text, "iam::APIError");
-  decodeAndRewrite<iam::Endpoint>(text, "iam::Endpoint");
+  const sdk::common::Result<json::Value> first = json::ParseFirst(text);
+  if (!first) return 0;
+  const json::Value& tree = *first;
+  decodeAndRewrite<models::Policy>(tree, "Policy");
+  decodeAndRewrite<models::PolicyDocument>(tree, "PolicyDocument");
+  decodeAndRewrite<models::HistoryResponse>(tree, "HistoryResponse");
+  decodeAndRewrite<models::DefaultValues>(tree, "DefaultValues");
+  decodeAndRewrite<models::Error>(tree, "Error");
+  decodeAndRewrite<models::CFError>(tree, "CFError");
+  decodeAndRewrite<as::plugin::api::AppsResponse>(tree, "AppsResponse");
+  decodeAndRewrite<uaa::Token>(tree, "uaa::Token");
+  decodeAndRewrite<uaa::APIError>(tree, "uaa::APIError");
+  decodeAndRewrite<iam::Token>(tree, "iam::Token");
+  decodeAndRewrite<iam::APIError>(tree, "iam::APIError");
+  decodeAndRewrite<iam::Endpoint>(tree, "iam::Endpoint");
   return 0;
 }

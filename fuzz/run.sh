@@ -18,7 +18,6 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p findings
 
 status=0
 for target in "${targets[@]}"; do
@@ -26,11 +25,13 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   start=$(date +%s)
   if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="findings/${target}-" "$work/$target" "corpus/$target" \
+      -artifact_prefix="$work/${target}-" "$work/$target" "corpus/$target" \
       >"$work/$target.log" 2>&1; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$' || true)
     echo "fuzz $target: $(( $(date +%s) - start )) s, ${runs:-?} runs, no finding"
   else
+    mkdir -p findings
+    cp "$work/${target}-"* findings/ 2>/dev/null || true
     echo "fuzz $target: FINDING (reproducer in fuzz/findings/)"
     tail -n 40 "$work/$target.log"
     status=1
