@@ -18,13 +18,16 @@ else()
 endif()
 
 # One unit-test executable per module: <module>_test, run by ctest with the
-# cases in shuffled order.
+# cases in shuffled order. The target unit_tests builds them all (and
+# nothing else), for the sanitizer run.
+add_custom_target(unit_tests)
 foreach(module IN LISTS AS_MODULES)
   if(${module}_TESTS)
     add_executable(${module}_test ${${module}_TESTS})
     target_compile_options(${module}_test PRIVATE ${AS_WARNINGS})
     target_include_directories(${module}_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${module}_test PRIVATE ${module} test_support GTest::gtest_main GTest::gmock)
+    add_dependencies(unit_tests ${module}_test)
     add_test(NAME ${module} COMMAND ${module}_test --gtest_shuffle)
     set_tests_properties(${module} PROPERTIES LABELS unit TIMEOUT 300)
   endif()
@@ -45,4 +48,8 @@ if(process_tests)
   endif()
   add_test(NAME process COMMAND process_test --gtest_shuffle)
   set_tests_properties(process PROPERTIES LABELS process TIMEOUT 900)
+endif()
+
+if(TARGET sandbox_test)
+  add_dependencies(unit_tests sandbox_test)
 endif()

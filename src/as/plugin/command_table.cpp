@@ -5,36 +5,16 @@
 #include <utility>
 
 #include "as/plugin/command_rows.h"
+#include "as/plugin/commands/attach_command.h"
+#include "as/plugin/commands/create_command.h"
+#include "as/plugin/commands/detach_command.h"
+#include "as/plugin/commands/history_command.h"
+#include "as/plugin/commands/show_command.h"
+#include "as/plugin/commands/status_command.h"
 #include "as/plugin/handle_error.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/error.h"
 #include "sdk/tarvenn/terminal/ui.h"
-
-// Each command joins the table as soon as its header is part of the build.
-#if __has_include("as/plugin/commands/show_command.h")
-#include "as/plugin/commands/show_command.h"
-#define AS_HAS_SHOW_COMMAND 1
-#endif
-#if __has_include("as/plugin/commands/attach_command.h")
-#include "as/plugin/commands/attach_command.h"
-#define AS_HAS_ATTACH_COMMAND 1
-#endif
-#if __has_include("as/plugin/commands/create_command.h")
-#include "as/plugin/commands/create_command.h"
-#define AS_HAS_CREATE_COMMAND 1
-#endif
-#if __has_include("as/plugin/commands/detach_command.h")
-#include "as/plugin/commands/detach_command.h"
-#define AS_HAS_DETACH_COMMAND 1
-#endif
-#if __has_include("as/plugin/commands/status_command.h")
-#include "as/plugin/commands/status_command.h"
-#define AS_HAS_STATUS_COMMAND 1
-#endif
-#if __has_include("as/plugin/commands/history_command.h")
-#include "as/plugin/commands/history_command.h"
-#define AS_HAS_HISTORY_COMMAND 1
-#endif
 
 namespace as::plugin {
 
@@ -51,8 +31,7 @@ cli::Action runs(UI& ui, PluginContext& context) {
   };
 }
 
-// The row of a command this build does not have: a failure, never a
-// pretended success.
+// A row without a command class: a failure, never a pretended success.
 cli::Action notAvailable(UI& ui, std::string_view name) {
   return [&ui, name](const cli::CommandInvocation& invocation) {
     return handleError(sdk::common::Error("The command '" + std::string(name) +
@@ -61,27 +40,14 @@ cli::Action notAvailable(UI& ui, std::string_view name) {
   };
 }
 
-// `context` goes unused while no command header is present.
-cli::Action actionFor(std::string_view name, UI& ui, [[maybe_unused]] PluginContext& context) {
-#ifdef AS_HAS_SHOW_COMMAND
+cli::Action actionFor(std::string_view name, UI& ui, PluginContext& context) {
   if (name == "policy-show") return runs<commands::ShowCommand>(ui, context);
-#endif
-#ifdef AS_HAS_ATTACH_COMMAND
   if (name == "policy-attach") return runs<commands::AttachCommand>(ui, context);
-#endif
-#ifdef AS_HAS_CREATE_COMMAND
   if (name == "policy-create") return runs<commands::CreateCommand>(ui, context);
-#endif
-#ifdef AS_HAS_DETACH_COMMAND
   if (name == "policy-detach") return runs<commands::DetachCommand>(ui, context);
-#endif
-#ifdef AS_HAS_STATUS_COMMAND
   if (name == "policy-enable") return runs<commands::EnableCommand>(ui, context);
   if (name == "policy-disable") return runs<commands::DisableCommand>(ui, context);
-#endif
-#ifdef AS_HAS_HISTORY_COMMAND
   if (name == "history-show") return runs<commands::HistoryShowCommand>(ui, context);
-#endif
   return notAvailable(ui, name);
 }
 

@@ -23,10 +23,7 @@ namespace as::plugin {
 // a class in as::plugin::commands with
 //   CommandType(sdk::tarvenn::terminal::UI& ui, sdk::plugin::PluginContext& context);
 //   sdk::common::Status Run(const cli::CommandInvocation& invocation);
-// declared in the header named below; the row picks the class up when the
-// header exists at build time (touch command_table.cpp when adding one to an
-// existing build tree). Until then the row fails with a "FAILED" block
-// saying the command is not available, and status 1.
+// declared in the header named below.
 //   policy-show     ShowCommand          as/plugin/commands/show_command.h
 //   policy-attach   AttachCommand        as/plugin/commands/attach_command.h
 //   policy-create   CreateCommand        as/plugin/commands/create_command.h

@@ -180,9 +180,7 @@ Status createPolicy(UI& ui, const DefaultValuesSource& readDefaults) {
   if (!max) return std::move(max.error());
   policy.members["instanceMaxCount"] = *max;
   if (Status error = setPolicyTriggers(ui, readDefaults, policy, *max)) return error;
-#if __has_include("as/plugin/commands/create_schedules.h")  // TEMPORARY until the schedules land
   if (Status error = setSchedules(ui, policy)) return error;
-#endif
   const std::string document = encodePolicy(policy);
   ui.Say(i18n::T("Policy is created successfully."));
   return saveOrPrint(ui, document);
