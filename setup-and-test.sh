@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 ctest --test-dir build --output-on-failure
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAS_SANITIZE=ON >/dev/null
-cmake --build build-asan
+cmake --build build-asan --target unit_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -L unit
 

@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libre2-dev libutf8proc-dev zlib1g-dev
   libcpp-httplib-dev libssl-dev libbrotli-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-dev hyperfine tzdata openssl curl ca-certificates time
+  clang-16 libclang-rt-16-dev hyperfine tzdata openssl curl ca-certificates time
 )
 
 sudo=""
