@@ -54,9 +54,16 @@ start_server() {
   exit 1
 }
 
-# Median in milliseconds of command number $2 (from 0) in hyperfine export $1.
+# Median wall time in milliseconds of command number $2 (from 0) in
+# hyperfine export $1.
 median_ms() {
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]; print("%.2f" % (r["median"]*1000))' "$1" "$2"
+}
+
+# Mean CPU time (user and system) in milliseconds, likewise. On a loaded
+# machine it varies less than the wall time.
+cpu_ms() {
+  python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"][int(sys.argv[2])]; print("%.2f" % ((r["user"]+r["system"])*1000))' "$1" "$2"
 }
 
 # Median peak resident memory in KiB of five runs of a command.
@@ -69,10 +76,12 @@ peak_kib() {
   printf '%s\n' "${samples[@]}" | sort -n | sed -n 3p
 }
 
-ratio() { python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) / float(sys.argv[2])))' "$1" "$2"; }
+ratio() {
+  python3 -c 'import sys; a, b = float(sys.argv[1]), float(sys.argv[2]); print("%.2f" % (a / b) if b else "-")' "$1" "$2"
+}
 
 # Runs hyperfine on a baseline and commands, and prints one Markdown row per
-# command: name, median, baseline median, ratio.
+# command: name, median, baseline median, ratio, then the same for CPU time.
 compare() {
   local name="$1" baseline="$2"
   shift 2
@@ -81,14 +90,16 @@ compare() {
   hyperfine -N ${extra:-} --warmup 3 --runs "$runs" --export-json "$out/$name.json" \
     --command-name baseline "$baseline" "$@" >"$out/$name.txt" 2>&1 ||
     { cat "$out/$name.txt" >&2; exit 1; }
-  local base
+  local base baseCpu
   base="$(median_ms "$out/$name.json" 0)"
+  baseCpu="$(cpu_ms "$out/$name.json" 0)"
   local i=1
   for command in "$@"; do
-    local median
+    local median cpu
     median="$(median_ms "$out/$name.json" "$i")"
-    printf '| %s | `%s` | %s ms | %s ms | %s |\n' "$name" "$command" "$median" "$base" \
-      "$(ratio "$median" "$base")"
+    cpu="$(cpu_ms "$out/$name.json" "$i")"
+    printf '| %s | `%s` | %s ms | %s ms | %s | %s ms | %s ms | %s |\n' "$name" "${command#"$build/"}" \
+      "$median" "$base" "$(ratio "$median" "$base")" "$cpu" "$baseCpu" "$(ratio "$cpu" "$baseCpu")"
     i=$((i + 1))
   done
 }
@@ -99,6 +110,13 @@ echo "bench: $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf 'int main(void) { return 0; }\n' >"$work/floor.c"
 gcc -O2 -o "$work/floor" "$work/floor.c"
 floor="$work/floor"
+# The same program made to load what auto-scaling loads: its libraries other
+# than libcurl, and then libcurl too (with its ~30 dependencies). The gap
+# between the two is what loading the network stack only on the first
+# request would save on paths that send none.
+gcc -O2 -o "$work/floor-libs" "$work/floor.c" -Wl,--no-as-needed -lstdc++ -lre2 -lutf8proc -lz
+gcc -O2 -o "$work/floor-libs-curl" "$work/floor.c" -Wl,--no-as-needed -lstdc++ -lre2 -lutf8proc \
+  -lz -lcurl
 
 start_server "$work/sandbox.out" "$sandbox" --port 0 --init-config "$work/config"
 sandbox_url="$url"
@@ -111,10 +129,11 @@ cat >"$work/policy.json" <<'JSON'
 JSON
 
 echo
-echo "| group | command | median | baseline median | ratio |"
-echo "|---|---|---|---|---|"
+echo "| group | command | median | baseline median | ratio | CPU | baseline CPU | CPU ratio |"
+echo "|---|---|---|---|---|---|---|---|"
 export ORVANECLOUD_COLOR=false LANG=C
-ORVANECLOUD_CONFIG_HOME="$work/config" compare startup "$floor" "$plugin SendMetadata" "$plugin help"
+ORVANECLOUD_CONFIG_HOME="$work/config" compare startup "$floor" "$plugin SendMetadata" "$plugin help" \
+  "$work/floor-libs" "$work/floor-libs-curl"
 # Without a login the command ends with status 1 after one line on stderr.
 extra=-i ORVANECLOUD_CONFIG_HOME="$work/empty/config" HOME="$work/empty" compare not-logged-in "$floor" \
   "$plugin policy-show myapp"
