@@ -1,7 +1,6 @@
 // Reads any bytes as a JSON document, writes what was read in each layout,
 // and reads that again: the second tree must hold the same values, and
-// writing it once more must give the same text (the written form is a fixed
-// point).
+// after one more round the written text must be a fixed point.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -58,12 +57,23 @@ bool sameValues(const Value& left, const Value& right) {
   std::abort();
 }
 
-void roundTrip(const Value& tree, Indent indent) {
-  const std::string text = sdk::common::json::Write(tree, indent);
+// Reads back `text`, written from `tree`: it must be JSON holding the same
+// values. Returns the tree read back.
+Value readBack(const Value& tree, const std::string& text) {
   Result<Value> again = sdk::common::json::Parse(text);
   if (!again) fail("written text does not read back:", again.error().Message() + "\n" + text);
   if (!sameValues(tree, *again)) fail("written text reads back as another tree:", text);
-  const std::string textAgain = sdk::common::json::Write(*again, indent);
+  return std::move(*again);
+}
+
+// One write may still change a number's kind (a double -0 is written as -0,
+// which reads back as the integer 0); from the second write on, the text is
+// a fixed point.
+void roundTrip(const Value& tree, Indent indent) {
+  const Value once = readBack(tree, sdk::common::json::Write(tree, indent));
+  const std::string text = sdk::common::json::Write(once, indent);
+  const Value twice = readBack(once, text);
+  const std::string textAgain = sdk::common::json::Write(twice, indent);
   if (textAgain != text)
     fail("writing the tree read back changes the text:", text + "\n" + textAgain);
 }
