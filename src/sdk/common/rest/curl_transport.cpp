@@ -1,6 +1,7 @@
 #include "sdk/common/rest/curl_transport.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <openssl/x509_vfy.h>
 
 #include <cstdlib>
@@ -11,9 +12,63 @@ namespace {
 constexpr long kMaxRedirects = 10;
 constexpr long kConnectTimeoutSeconds = 30;
 
-void initialiseCurlOnce() {
+// libcurl and the many libraries it needs are loaded when the first request
+// is made, so runs that send none (metadata, help, a failed login check)
+// start as fast as a program without a network stack.
+struct CurlApi {
+  CURLcode (*global_init)(long flags);
+  CURL* (*easy_init)();
+  void (*easy_reset)(CURL* curl);
+  CURLcode (*easy_setopt)(CURL* curl, CURLoption option, ...);
+  CURLcode (*easy_perform)(CURL* curl);
+  CURLcode (*easy_getinfo)(CURL* curl, CURLINFO info, ...);
+  const char* (*easy_strerror)(CURLcode code);
+  void (*easy_cleanup)(CURL* curl);
+  curl_slist* (*slist_append)(curl_slist* list, const char* text);
+  void (*slist_free_all)(curl_slist* list);
+};
+
+template <class Function>
+bool bind(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// The loaded and initialised library, or null with `error` set. Loaded once
+// per process; a failure is remembered too.
+const CurlApi* loadCurl(std::string& error) {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  static CurlApi api;
+  static bool loaded = false;
+  static std::string loadError;
+  std::call_once(once, [] {
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      const char* reason = dlerror();
+      loadError = "cannot load libcurl: " + std::string(reason != nullptr ? reason : "unknown");
+      return;
+    }
+    loaded = bind(library, "curl_global_init", api.global_init) &&
+             bind(library, "curl_easy_init", api.easy_init) &&
+             bind(library, "curl_easy_reset", api.easy_reset) &&
+             bind(library, "curl_easy_setopt", api.easy_setopt) &&
+             bind(library, "curl_easy_perform", api.easy_perform) &&
+             bind(library, "curl_easy_getinfo", api.easy_getinfo) &&
+             bind(library, "curl_easy_strerror", api.easy_strerror) &&
+             bind(library, "curl_easy_cleanup", api.easy_cleanup) &&
+             bind(library, "curl_slist_append", api.slist_append) &&
+             bind(library, "curl_slist_free_all", api.slist_free_all);
+    if (!loaded) {
+      loadError = "cannot load libcurl: a function is missing";
+      return;
+    }
+    api.global_init(CURL_GLOBAL_DEFAULT);
+  });
+  if (!loaded) {
+    error = loadError;
+    return nullptr;
+  }
+  return &api;
 }
 
 std::string trim(std::string_view text) {
@@ -88,60 +143,67 @@ std::shared_ptr<Transport>& defaultTransportSlot() {
 CurlTransport::CurlTransport(CurlOptions options) : options_(std::move(options)) {}
 
 CurlTransport::~CurlTransport() {
-  if (handle_ != nullptr) curl_easy_cleanup(static_cast<CURL*>(handle_));
+  std::string error;
+  if (handle_ != nullptr) loadCurl(error)->easy_cleanup(static_cast<CURL*>(handle_));
 }
 
 Result<HttpResponse> CurlTransport::RoundTrip(const HttpRequest& request) {
   std::lock_guard lock(mutex_);
-  initialiseCurlOnce();
-  if (handle_ == nullptr) handle_ = curl_easy_init();
+  std::string loadError;
+  const CurlApi* loadedApi = loadCurl(loadError);
+  if (loadedApi == nullptr) {
+    return std::unexpected(
+        NetworkError(request.method, request.url, loadError, NetworkFailure::kOther));
+  }
+  const CurlApi& api = *loadedApi;
+  if (handle_ == nullptr) handle_ = api.easy_init();
   CURL* curl = static_cast<CURL*>(handle_);
   if (curl == nullptr) {
     return std::unexpected(NetworkError(
         request.method, request.url, "cannot initialise the HTTP client", NetworkFailure::kOther));
   }
   // The handle keeps its connections across a reset.
-  curl_easy_reset(curl);
+  api.easy_reset(curl);
 
   HttpResponse response;
   std::string body;
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, options_.verifyPeer ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, options_.verifyPeer ? 2L : 0L);
-  if (!options_.environmentProxy) curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  api.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  api.easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+  api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  api.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  api.easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, options_.verifyPeer ? 1L : 0L);
+  api.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, options_.verifyPeer ? 2L : 0L);
+  if (!options_.environmentProxy) api.easy_setopt(curl, CURLOPT_PROXY, "");
   // As other TLS clients on Linux do, SSL_CERT_FILE and SSL_CERT_DIR name the
   // trusted authorities in place of the system's (a private platform's CA).
   if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
-    curl_easy_setopt(curl, CURLOPT_CAINFO, file);
+    api.easy_setopt(curl, CURLOPT_CAINFO, file);
   }
   if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
-    curl_easy_setopt(curl, CURLOPT_CAPATH, dir);
+    api.easy_setopt(curl, CURLOPT_CAPATH, dir);
   }
   curl_blob caBlob{};
   if (!options_.extraCaPem.empty()) {
     caBlob.data = options_.extraCaPem.data();
     caBlob.len = options_.extraCaPem.size();
     caBlob.flags = CURL_BLOB_NOCOPY;
-    curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &caBlob);
+    api.easy_setopt(curl, CURLOPT_CAINFO_BLOB, &caBlob);
   }
 
   if (request.method == "GET") {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    api.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   } else if (request.method == "HEAD") {
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    api.easy_setopt(curl, CURLOPT_NOBODY, 1L);
   } else if (request.method != "POST") {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    api.easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
   }
   if (request.method == "POST" || !request.body.empty()) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+    api.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                    static_cast<curl_off_t>(request.body.size()));
+    api.easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
   }
 
   curl_slist* headers = nullptr;
@@ -149,25 +211,25 @@ Result<HttpResponse> CurlTransport::RoundTrip(const HttpRequest& request) {
     for (const std::string& value : values) {
       // "Name;" is how libcurl is told to send a header with an empty value.
       std::string line = value.empty() ? name + ";" : name + ": " + value;
-      headers = curl_slist_append(headers, line.c_str());
+      headers = api.slist_append(headers, line.c_str());
     }
   }
   // No "Expect: 100-continue" round trip before larger bodies.
-  headers = curl_slist_append(headers, "Expect:");
-  if (!HasHeader(request.header, "Accept")) headers = curl_slist_append(headers, "Accept:");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  headers = api.slist_append(headers, "Expect:");
+  if (!HasHeader(request.header, "Accept")) headers = api.slist_append(headers, "Accept:");
+  api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+  api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
+  api.easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
+  api.easy_setopt(curl, CURLOPT_HEADERDATA, &response);
 
-  CURLcode code = curl_easy_perform(curl);
-  curl_slist_free_all(headers);
+  CURLcode code = api.easy_perform(curl);
+  api.slist_free_all(headers);
   if (code != CURLE_OK) {
     long verifyResult = X509_V_OK;
-    curl_easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-    Error error = NetworkError(request.method, request.url, curl_easy_strerror(code),
+    api.easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+    Error error = NetworkError(request.method, request.url, api.easy_strerror(code),
                                classify(code, verifyResult));
     error.WithDetail(std::to_string(verifyResult));
     return std::unexpected(std::move(error));

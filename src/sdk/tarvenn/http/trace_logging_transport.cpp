@@ -71,12 +71,14 @@ TraceLoggingTransport::TraceLoggingTransport(std::shared_ptr<common::rest::Trans
 common::Result<HttpResponse> TraceLoggingTransport::RoundTrip(const HttpRequest& request) {
   using sdk::i18n::T;
   using terminal::HeaderColor;
+  trace::Printer& logger = trace::Logger();
+  // Untraced runs skip the dumps: they would copy every body for nothing.
+  if (logger.Discards()) return inner_->RoundTrip(request);
   Clock::time_point start = Clock::now();
   auto started = std::chrono::steady_clock::now();
   bool multipart =
       common::rest::HeaderValue(request.header, "Content-Type").find("multipart/form-data") !=
       std::string::npos;
-  trace::Printer& logger = trace::Logger();
   logger.Print("\n" + HeaderColor(T("REQUEST:")) + " [" + timestamp(start) + "]\n" +
                trace::Sanitize(DumpRequest(request, !multipart)) + "\n");
   if (multipart) logger.Println("[MULTIPART/FORM-DATA CONTENT HIDDEN]");

@@ -43,9 +43,10 @@ class Printer {
     Emit(Sprintln(std::span<const FormatArg>(list, sizeof...(Args))));
   }
 
- protected:
-  // True when messages are thrown away, so they are not even formatted.
+  // True when messages are thrown away, so callers need not even build them.
   virtual bool Discards() const { return false; }
+
+ protected:
   // Writes one finished message.
   virtual void Emit(const std::string& message) = 0;
 
