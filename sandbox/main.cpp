@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -45,6 +46,18 @@ int run(const sandbox::Options& options) {
   std::cout << "listening on " << server.Url() << std::endl;
   if (!options.initConfigDir.empty()) {
     std::cout << "host configuration written to " << options.initConfigDir << std::endl;
+    // Clients that verify certificates (the token refresh always does) trust
+    // the sandbox when SSL_CERT_FILE names this file.
+    if (!server.Certificate().empty()) {
+      const std::string path = options.initConfigDir + "/sandbox-certificate.pem";
+      std::ofstream file(path, std::ios::binary | std::ios::trunc);
+      file << server.Certificate();
+      if (!file.flush()) {
+        std::cerr << "as-sandbox: cannot write " << path << "\n";
+        return 1;
+      }
+      std::cout << "certificate written to " << path << std::endl;
+    }
   }
 
   // SIGINT and SIGTERM are blocked in every thread and taken by one waiter,

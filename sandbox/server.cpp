@@ -16,8 +16,9 @@
 namespace sandbox {
 namespace {
 
-std::unique_ptr<httplib::Server> makeTlsServer() {
+std::unique_ptr<httplib::Server> makeTlsServer(std::string& certificate) {
   CertificatePem pem = MakeSelfSignedCertificate();
+  certificate = pem.certificate;
   std::unique_ptr<BIO, decltype(&BIO_free)> certBio(
       BIO_new_mem_buf(pem.certificate.data(), static_cast<int>(pem.certificate.size())), &BIO_free);
   std::unique_ptr<BIO, decltype(&BIO_free)> keyBio(
@@ -56,7 +57,7 @@ HttpRequest toRequest(const httplib::Request& request) {
 
 Server::Server(Service& service, bool plainHttp, std::size_t maxBodyBytes)
     : service_(service), plainHttp_(plainHttp) {
-  server_ = plainHttp ? std::make_unique<httplib::Server>() : makeTlsServer();
+  server_ = plainHttp ? std::make_unique<httplib::Server>() : makeTlsServer(certificate_);
   server_->set_payload_max_length(maxBodyBytes);
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     HttpResponse answer = service_.Handle(toRequest(request));

@@ -30,12 +30,15 @@ class Server {
   void Serve();
   // Ends Serve(); safe from another thread.
   void Stop();
+  // The server's self-signed certificate (PEM); empty over plain HTTP.
+  const std::string& Certificate() const { return certificate_; }
 
  private:
   Service& service_;
   bool plainHttp_;
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
+  std::string certificate_;
 };
 
 }  // namespace sandbox
