@@ -1,5 +1,6 @@
 #include "sandbox/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -16,6 +17,8 @@ std::optional<int64_t> parseInteger(const std::string& text, int64_t minimum, in
   }
   return value;
 }
+
+constexpr int64_t kMaxHistoryRecords = 1000000;
 
 std::vector<std::string> splitList(const std::string& text) {
   std::vector<std::string> items;
@@ -49,6 +52,8 @@ Options:
   --token-ttl-seconds S     an access token lives S seconds (default 0: no limit)
   --max-body BYTES          largest request body accepted (default 65536)
   --now MILLIS              fixed clock for policies and history (milliseconds since 1970)
+  --history-records [APP=]N the history of APP (default: every application) is N
+                            made-up records, up to 1000000, for trying long histories
   --init-config DIR         log a user in: write the host configuration files under DIR
   --ssl-verify              keep certificate verification on in those files
   --locale LOCALE           locale written to the core configuration file
@@ -116,6 +121,18 @@ std::expected<Options, std::string> ParseOptions(const std::vector<std::string>&
          apps = value;
          return std::nullopt;
        }},
+      {"--history-records",
+       [&](const std::string& value) -> std::optional<std::string> {
+         const std::size_t equals = value.find('=');
+         const std::string app = equals == std::string::npos ? "" : value.substr(0, equals);
+         int64_t count = 0;
+         if (std::optional<std::string> problem = integer(count, 0, kMaxHistoryRecords)(
+                 equals == std::string::npos ? value : value.substr(equals + 1))) {
+           return problem;
+         }
+         options.historyRecords[app] = count;
+         return std::nullopt;
+       }},
       {"--client-id", text(options.clientId)},
       {"--client-secret", text(options.clientSecret)},
   };
@@ -157,6 +174,12 @@ std::expected<Options, std::string> ParseOptions(const std::vector<std::string>&
   if (appsGiven) {
     options.apps = splitList(apps);
     if (options.apps.empty()) return std::unexpected("--apps needs at least one name");
+  }
+  for (const auto& [app, count] : options.historyRecords) {
+    if (!app.empty() &&
+        std::find(options.apps.begin(), options.apps.end(), app) == options.apps.end())
+      return std::unexpected("--history-records names an application the space does not have: " +
+                             app);
   }
   if (options.spaceGuid.empty()) return std::unexpected("--space-guid must not be empty");
   return options;

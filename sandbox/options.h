@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct Options {
   int64_t tokenTtlSeconds = 0;   // 0: no limit by age
   std::size_t maxBodyBytes = 64 * 1024;
   std::optional<int64_t> nowMillis;  // fixed clock for documents; none: real time
+  // Applications whose history is that many made-up records instead of what
+  // their policy did: by name, or "" for every application.
+  std::map<std::string, int64_t> historyRecords;
 
   // Host configuration written with --init-config.
   std::string initConfigDir;

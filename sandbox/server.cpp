@@ -16,6 +16,8 @@
 namespace sandbox {
 namespace {
 
+constexpr std::size_t kLargestCompressedBody = 1 << 20;
+
 std::unique_ptr<httplib::Server> makeTlsServer(std::string& certificate) {
   CertificatePem pem = MakeSelfSignedCertificate();
   certificate = pem.certificate;
@@ -62,7 +64,16 @@ Server::Server(Service& service, bool plainHttp, std::size_t maxBodyBytes)
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     HttpResponse answer = service_.Handle(toRequest(request));
     response.status = answer.status;
-    response.set_content(answer.body, answer.contentType.c_str());
+    // The transport compresses answers typed exactly application/json for
+    // clients that accept it, with brotli at its highest quality: over a
+    // minute for a 30 MB history. Large answers go out as they are.
+    std::string type = answer.contentType;
+    if (answer.body.size() > kLargestCompressedBody && type == "application/json") {
+      type = "application/json; charset=utf-8";
+    }
+    // Long histories are tens of megabytes: hand the body over, not a copy.
+    response.body = std::move(answer.body);
+    response.set_header("Content-Type", type);
   };
   // One catch-all route per method: the service does its own routing.
   server_->Get(".*", handler);

@@ -9,7 +9,9 @@
 
 #include "sandbox/default_values.h"
 #include "sandbox/history.h"
+#include "sandbox/history_record.h"
 #include "sandbox/policy_validation.h"
+#include "sandbox/synthetic_history.h"
 
 namespace sandbox {
 namespace {
@@ -390,6 +392,15 @@ HttpResponse Service::history(const HttpRequest& request, App& app) {
       return serviceError(
           400, std::string(names[i]) + " must be a whole number of milliseconds since 1970.");
     }
+  }
+  const auto& synthetic = platform_.Settings().historyRecords;
+  auto count = synthetic.find(app.name);
+  if (count == synthetic.end()) count = synthetic.find("");
+  if (count != synthetic.end()) {
+    return {200,
+            HistoryAnswerJson(SyntheticHistory(count->second, platform_.NowMillis()),
+                              {bounds[0], bounds[1]}, platform_.NowMillis()),
+            "application/json"};
   }
   json data = json::array();
   if (!app.historyPolicy.empty()) {

@@ -16,6 +16,10 @@ TEST(OptionsTest, ReadsValuesAndRefusesBadOnes) {
   EXPECT_EQ(options->nowMillis, 1000);
   EXPECT_EQ(options->initConfigDir, "/tmp/x");
 
+  auto counts = ParseOptions({"--history-records", "100000", "--history-records=myapp=7"});
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(counts->historyRecords, (std::map<std::string, int64_t>{{"", 100000}, {"myapp", 7}}));
+
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
@@ -26,6 +30,10 @@ TEST(OptionsTest, ReadsValuesAndRefusesBadOnes) {
       {{"--bind", "0.0.0.0"}, "unknown argument: --bind"},
       {{"--http=yes"}, "unknown argument: --http=yes"},
       {{"--apps", ","}, "--apps needs at least one name"},
+      {{"--history-records", "many"},
+       "--history-records must be an integer from 0 to 1000000: many"},
+      {{"--history-records", "other=5"},
+       "--history-records names an application the space does not have: other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
