@@ -10,6 +10,7 @@
 #include "as/plugin/commands/command_support.h"
 #include "as/plugin/commands/metrics.h"
 #include "as/plugin/i18n/i18n.h"
+#include "as/plugin/i18n/sentence.h"
 #include "cli/command_invocation.h"
 #include "sdk/common/json/encode.h"
 #include "sdk/tarvenn/terminal/ui.h"
@@ -43,7 +44,9 @@ std::string getThresholdType(std::string_view thresholdType) {
 }
 
 // The threshold is followed by its metric's unit, as the policy sentences
-// write it, so that 80% memory does not read as 80 seconds.
+// write it, so that 80% memory does not read as 80 seconds. The four parts
+// are joined as the language writes words: with blanks, or none in Chinese
+// and Japanese.
 std::string getTriggerEvent(const models::HistoryRecord& record) {
   const models::Trigger& trigger = record.Trigger;
   if (trigger.TriggerType == "PolicyChange") {
@@ -51,9 +54,10 @@ std::string getTriggerEvent(const models::HistoryRecord& record) {
                ? T("Current instance number less than the minimum instance count.")
                : T("Current instance number greater than the maximum instance count.");
   }
-  return MetricLabel(trigger.Metrics) + " " + getThresholdType(trigger.ThresholdType) + " " +
-         std::to_string(trigger.Threshold) + MetricUnit(trigger.Metrics) + " " +
-         T("for {{.BreachDuration}} seconds", {{"BreachDuration", trigger.BreachDuration}}) + ".";
+  return i18n::EndSentence(i18n::JoinWords(
+      {MetricLabel(trigger.Metrics), getThresholdType(trigger.ThresholdType),
+       std::to_string(trigger.Threshold) + MetricUnit(trigger.Metrics),
+       T("for {{.BreachDuration}} seconds", {{"BreachDuration", trigger.BreachDuration}})}));
 }
 
 std::string getRecurringScheduleEvent(std::int64_t startMilliseconds) {
