@@ -6,7 +6,7 @@
 
 #include "as/plugin/command_rows.h"
 #include "as/plugin/commands/attach_command.h"
-#include "as/plugin/commands/create_command.h"
+#include "as/plugin/commands/create/create_command.h"
 #include "as/plugin/commands/detach_command.h"
 #include "as/plugin/commands/history_command.h"
 #include "as/plugin/commands/show_command.h"
@@ -43,7 +43,7 @@ cli::Action notAvailable(UI& ui, std::string_view name) {
 cli::Action actionFor(std::string_view name, UI& ui, PluginContext& context) {
   if (name == "policy-show") return runs<commands::ShowCommand>(ui, context);
   if (name == "policy-attach") return runs<commands::AttachCommand>(ui, context);
-  if (name == "policy-create") return runs<commands::CreateCommand>(ui, context);
+  if (name == "policy-create") return runs<commands::create::CreateCommand>(ui, context);
   if (name == "policy-detach") return runs<commands::DetachCommand>(ui, context);
   if (name == "policy-enable") return runs<commands::EnableCommand>(ui, context);
   if (name == "policy-disable") return runs<commands::DisableCommand>(ui, context);

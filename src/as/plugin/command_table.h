@@ -26,7 +26,7 @@ namespace as::plugin {
 // declared in the header named below.
 //   policy-show     ShowCommand          as/plugin/commands/show_command.h
 //   policy-attach   AttachCommand        as/plugin/commands/attach_command.h
-//   policy-create   CreateCommand        as/plugin/commands/create_command.h
+//   policy-create   CreateCommand        as/plugin/commands/create/create_command.h
 //   policy-detach   DetachCommand        as/plugin/commands/detach_command.h
 //   policy-enable   EnableCommand        as/plugin/commands/status_command.h
 //   policy-disable  DisableCommand       as/plugin/commands/status_command.h

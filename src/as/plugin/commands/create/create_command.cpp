@@ -1,4 +1,4 @@
-#include "as/plugin/commands/create_command.h"
+#include "as/plugin/commands/create/create_command.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "as/plugin/api/autoscaling_repository.h"
-#include "as/plugin/commands/create_constraint.h"
+#include "as/plugin/commands/create/constraint.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/json/encode.h"
@@ -20,7 +20,7 @@
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 namespace {
 
@@ -194,4 +194,4 @@ Status CreateCommand::Run(const cli::CommandInvocation& /*invocation*/) {
       ui_, [this] { return api::NewAutoscalingRepository(context_)->GetDefaultValues(); });
 }
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -1,14 +1,14 @@
-#include "as/plugin/commands/create_constraint.h"
+#include "as/plugin/commands/create/constraint.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "as/plugin/commands/create_support.h"
-#include "as/plugin/commands/create_test_console.h"
+#include "as/plugin/commands/create/support.h"
+#include "as/plugin/commands/create/test_console.h"
 #include "sdk/common/error.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 namespace {
 
 using create_test::Console;
@@ -205,4 +205,4 @@ TEST_F(CreateQuestionsTest, DecimalIntegersOnly) {
 }
 
 }  // namespace
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -1,7 +1,7 @@
 #pragma once
 
 // The schedule questions of policy-create. setSchedules itself is declared
-// with the other shared questions in create_support.h; these are its parts,
+// with the other shared questions in support.h; these are its parts,
 // open for tests.
 
 #include <expected>
@@ -16,7 +16,7 @@ namespace sdk::tarvenn::terminal {
 class UI;
 }
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 // The offset key ("+05:30") of a typed offset ([+/-]h:mm or [+/-]hh:mm).
 // A refused text gives the message id of its complaint, untranslated:
@@ -50,4 +50,4 @@ sdk::common::Status setSpecificDates(sdk::tarvenn::terminal::UI& ui, models::Sch
 // them in `record.RepeatOn` as compact JSON.
 sdk::common::Status setRepeatOn(sdk::tarvenn::terminal::UI& ui, models::RecurringSchedule& record);
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

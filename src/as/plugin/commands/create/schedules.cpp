@@ -1,4 +1,4 @@
-#include "as/plugin/commands/create_schedules.h"
+#include "as/plugin/commands/create/schedules.h"
 
 #include <charconv>
 #include <cstdint>
@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "as/plugin/commands/create_support.h"
-#include "as/plugin/commands/tz_timezone.h"
+#include "as/plugin/commands/create/support.h"
+#include "as/plugin/commands/create/tz_timezone.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/json/writer.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 namespace {
 
@@ -300,4 +300,4 @@ Status setSchedules(UI& ui, PolicyDraft& policy) {
   return std::nullopt;
 }
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

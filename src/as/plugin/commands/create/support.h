@@ -18,7 +18,7 @@ namespace sdk::tarvenn::terminal {
 class UI;
 }
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 // The policy that policy-create builds. `members` holds the map-built part
 // ("instanceMinCount", "instanceMaxCount", "policyTriggers"), written in
@@ -79,7 +79,7 @@ std::optional<std::int64_t> dayNumber(std::string_view text);
 
 // Asks whether schedules are wanted and, if so, sets `policy.schedules`.
 // Fails with the first error of a question. Implemented with the schedule
-// questions (create_schedules.cpp).
+// questions (schedules.cpp).
 sdk::common::Status setSchedules(sdk::tarvenn::terminal::UI& ui, PolicyDraft& policy);
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -1,15 +1,15 @@
-#include "as/plugin/commands/create_constraint.h"
+#include "as/plugin/commands/create/constraint.h"
 
 #include <charconv>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "as/plugin/commands/create_support.h"
+#include "as/plugin/commands/create/support.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 namespace {
 
@@ -220,4 +220,4 @@ bool dateValidator(UI& ui, const std::string& text) {
   return false;
 }
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

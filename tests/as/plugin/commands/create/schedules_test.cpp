@@ -1,4 +1,4 @@
-#include "as/plugin/commands/create_schedules.h"
+#include "as/plugin/commands/create/schedules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "as/plugin/commands/create_support.h"
-#include "as/plugin/commands/create_test_console.h"
+#include "as/plugin/commands/create/support.h"
+#include "as/plugin/commands/create/test_console.h"
 #include "sdk/common/error.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 namespace {
 
 using create_test::Console;
@@ -380,4 +380,4 @@ TEST_F(CreateSchedulesTest, ReadingErrorsAndBadYesNoAnswersEndTheDialogue) {
 }
 
 }  // namespace
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -1,15 +1,15 @@
-#include "as/plugin/commands/create_triggers.h"
+#include "as/plugin/commands/create/triggers.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "as/plugin/commands/create_constraint.h"
+#include "as/plugin/commands/create/constraint.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/json/value.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 namespace {
 
@@ -249,4 +249,4 @@ Status setPolicyTriggers(UI& ui, const DefaultValuesSource& readDefaults, Policy
   return std::nullopt;
 }
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create
