@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <mutex>
-#include <shared_mutex>
-#include <type_traits>
 #include <utility>
 
 #include "sdk/tarvenn/client_credentials.h"
 #include "sdk/tarvenn/configuration/cf_config_data.h"
 #include "sdk/tarvenn/configuration/config_helpers.h"
+#include "sdk/tarvenn/configuration/host_file_record.h"
 #include "sdk/tarvenn/configuration/persistor.h"
 #include "sdk/tarvenn/configuration/tn_config_data.h"
 #include "sdk/tarvenn/configuration/token_info.h"
@@ -18,7 +16,6 @@
 namespace sdk::tarvenn::configuration {
 namespace {
 
-using common::Status;
 using common::types::Timestamp;
 
 constexpr std::string_view kCFCommunityName = "CF-Community";
@@ -30,70 +27,8 @@ std::string lowerCase(std::string_view text) {
   return lower;
 }
 
-// One host file: its record, loaded once on first use under the lock that
-// operation holds, and written back after every change.
-template <class Data>
-class fileRecord {
- public:
-  fileRecord(Data initial, std::unique_ptr<Persistor> persistor, OnError onError)
-      : data_(std::move(initial)), persistor_(std::move(persistor)), onError_(std::move(onError)) {}
-
-  // `read(const Data&)` under the shared lock.
-  template <class Read>
-  auto Get(Read&& read) const {
-    std::shared_lock lock(mutex_);
-    load();
-    return read(static_cast<const Data&>(data_));
-  }
-
-  template <class Member>
-  Member Field(Member Data::*member) const {
-    return Get([member](const Data& data) { return data.*member; });
-  }
-
-  // Full write: `change(Data&)` under the exclusive lock, then the whole
-  // record replaces the file (unmodelled keys are dropped).
-  template <class Change>
-  void Set(Change&& change) {
-    std::unique_lock lock(mutex_);
-    load();
-    change(data_);
-    if constexpr (std::is_same_v<Data, TNConfigData>) data_.SDKVersion = kSDKVersion.String();
-    report(persistor_->Save(data_));
-  }
-
-  template <class Member, class Value>
-  void SetField(Member Data::*member, Value value) {
-    Set([&](Data& data) { data.*member = std::move(value); });
-  }
-
-  // Raw write: sets a text field and the same key in the raw map, then the
-  // raw map replaces the file, so every key read from it survives.
-  void SetRaw(std::string Data::*member, std::string_view key, std::string value) {
-    std::unique_lock lock(mutex_);
-    load();
-    data_.*member = value;
-    data_.raw.values.insert_or_assign(std::string(key), common::json::Value(std::move(value)));
-    report(persistor_->Save(data_.raw));
-  }
-
- private:
-  void load() const {
-    std::call_once(loaded_, [this] { report(persistor_->Load(data_)); });
-  }
-  void report(const Status& status) const {
-    if (status && onError_) onError_(*status);
-  }
-
-  mutable Data data_;
-  std::unique_ptr<Persistor> persistor_;
-  OnError onError_;
-  mutable std::once_flag loaded_;
-  mutable std::shared_mutex mutex_;
-};
-
-using coreRecord = fileRecord<TNConfigData>;
-using cfRecord = fileRecord<CFConfigData>;
+using coreRecord = HostFileRecord<TNConfigData>;
+using cfRecord = HostFileRecord<CFConfigData>;
 
 // The CF file's operations.
 class cfConfig : public CFConfig {
@@ -484,7 +419,10 @@ std::unique_ptr<ReadWriter> NewCoreConfigFromPersistor(std::unique_ptr<Persistor
     cfDefaults.PluginRepos = std::vector<models::PluginRepo>{
         {std::string(kCFCommunityName), std::string(kCFCommunityURL)}};
   }
-  auto core = std::make_unique<coreRecord>(TNConfigData(), std::move(corePersistor), onError);
+  // Every full write of the core file stamps the SDK's version into it.
+  auto core = std::make_unique<coreRecord>(
+      TNConfigData(), std::move(corePersistor), onError,
+      [](TNConfigData& data) { data.SDKVersion = kSDKVersion.String(); });
   auto cf = std::make_unique<cfRecord>(std::move(cfDefaults), std::move(cfPersistor), onError);
   return std::make_unique<repository>(std::move(core), std::move(cf));
 }

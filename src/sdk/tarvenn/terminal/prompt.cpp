@@ -1,16 +1,11 @@
 #include "sdk/tarvenn/terminal/prompt.h"
 
 #include <cxxabi.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
 #include <utf8proc.h>
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <typeinfo>
@@ -18,6 +13,7 @@
 
 #include "sdk/i18n/i18n.h"
 #include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/terminal/hidden_input.h"
 #include "sdk/tarvenn/terminal/streams.h"
 
 namespace sdk::tarvenn::terminal {
@@ -153,81 +149,6 @@ Result<std::string> readLine(InputStream& reader) {
     if (byte == '\n') return trimSpace(line);
     line += byte;
   }
-}
-
-// The terminal state to put back when a signal ends hidden input. Written
-// before the handlers are installed, read only by them.
-struct termios savedTerminal;
-volatile sig_atomic_t savedTerminalFd = -1;
-
-extern "C" void restoreTerminalAndExit(int) {
-  if (savedTerminalFd >= 0) ::tcsetattr(savedTerminalFd, TCSANOW, &savedTerminal);
-  ::_exit(2);
-}
-
-// While alive, an interrupt or kill restores the terminal and ends the
-// process with status 2; the earlier signal dispositions come back after.
-class SignalGuard {
- public:
-  SignalGuard(int fd, const struct termios& state) {
-    savedTerminal = state;
-    savedTerminalFd = fd;
-    struct sigaction action {};
-    action.sa_handler = restoreTerminalAndExit;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &oldInterrupt_);
-    ::sigaction(SIGTERM, &action, &oldTerminate_);
-  }
-  ~SignalGuard() {
-    ::sigaction(SIGINT, &oldInterrupt_, nullptr);
-    ::sigaction(SIGTERM, &oldTerminate_, nullptr);
-    savedTerminalFd = -1;
-  }
-  SignalGuard(const SignalGuard&) = delete;
-  SignalGuard& operator=(const SignalGuard&) = delete;
-
- private:
-  struct sigaction oldInterrupt_ {};
-  struct sigaction oldTerminate_ {};
-};
-
-// Reads one line from a terminal with echo off. The line end is not kept
-// and nothing is trimmed; a backspace takes back the last byte.
-Result<std::string> readHidden(InputStream& reader) {
-  int fd = reader.Fd();
-  struct termios state {};
-  if (::tcgetattr(fd, &state) != 0) return std::unexpected(Error(std::strerror(errno)));
-  SignalGuard guard(fd, state);
-  struct termios silent = state;
-  silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  silent.c_lflag |= ICANON | ISIG;
-  silent.c_iflag |= ICRNL;
-  if (::tcsetattr(fd, TCSANOW, &silent) != 0) return std::unexpected(Error(std::strerror(errno)));
-
-  std::string line;
-  std::optional<Error> failure;
-  for (;;) {
-    char byte = 0;
-    auto count = reader.Read(&byte, 1);
-    if (!count) {
-      failure = Error(count.error());
-      break;
-    }
-    if (*count == 0) {
-      if (line.empty()) failure = Error("EOF");
-      break;
-    }
-    if (byte == '\n') break;
-    if (byte == '\r') continue;
-    if (byte == '\b') {
-      if (!line.empty()) line.pop_back();
-      continue;
-    }
-    line += byte;
-  }
-  ::tcsetattr(fd, TCSANOW, &state);
-  if (failure) return std::unexpected(*failure);
-  return line;
 }
 
 std::optional<std::int64_t> parseSigned(const std::string& text) {
@@ -383,7 +304,7 @@ Result<std::string> Prompt::read(const std::string& text) {
   writer_->Write(text + PromptColor(">") + " ");
   bool terminal = IsTerminal(*reader_);
   Result<std::string> line =
-      options_.HideInput && terminal ? readHidden(*reader_) : readLine(*reader_);
+      options_.HideInput && terminal ? ReadHiddenLine(*reader_) : readLine(*reader_);
   if (!line)
     return std::unexpected(
         Error(sdk::i18n::T("Could not read from input: ") + line.error().Message()));

@@ -2,21 +2,15 @@
 
 #include <charconv>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "as/plugin/commands/create/support.h"
 #include "as/plugin/i18n/i18n.h"
-#include "sdk/tarvenn/terminal/ui.h"
+#include "sdk/common/error.h"
 
 namespace as::plugin::commands::create {
 
 namespace {
 
-using sdk::common::Error;
-using sdk::common::Result;
-using sdk::tarvenn::terminal::PromptOptions;
-using sdk::tarvenn::terminal::UI;
 namespace i18n = as::plugin::i18n;
 
 // A bound field: "x" is no bound (-1), otherwise it must be an integer.
@@ -25,45 +19,6 @@ std::int64_t boundField(std::string_view field, std::string_view complaint) {
   std::optional<std::int64_t> value = parseDecimal(field);
   if (!value) throw sdk::common::Abort(std::string(complaint));
   return *value;
-}
-
-// The questions of this command are read as text, shown as they stand and
-// never repeated by the console itself.
-PromptOptions questionOptions() {
-  PromptOptions options;
-  options.HideDefault = true;
-  options.NoLoop = true;
-  return options;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The value of `text` made only of digits, or -1.
-int digitsValue(std::string_view text) {
-  if (text.empty()) return -1;
-  int value = 0;
-  for (char c : text) {
-    if (!isDigit(c)) return -1;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-bool isLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(std::int64_t year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t daysFromCivil(std::int64_t year, int month, int day) {
-  year -= month <= 2 ? 1 : 0;
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
 }
 
 }  // namespace
@@ -125,99 +80,6 @@ std::string getConstraintPrompt(const Constraint& constraint) {
                                 {"Bottom", constraint.Bottom},
                                 {"Top", constraint.Top},
                                 {"Unit", constraint.Unit}});
-}
-
-Result<std::string> askText(UI& ui, std::string question) {
-  std::string answer;
-  if (sdk::common::Status error =
-          ui.Prompt(std::move(question), questionOptions()).Resolve(answer)) {
-    return std::unexpected(std::move(*error));
-  }
-  return answer;
-}
-
-Result<bool> confirm(UI& ui, std::string question) {
-  bool answer = false;
-  if (sdk::common::Status error =
-          ui.Prompt(std::move(question), questionOptions()).Resolve(answer)) {
-    return std::unexpected(std::move(*error));
-  }
-  return answer;
-}
-
-Result<std::int64_t> getIntegerInput(UI& ui, std::string_view question,
-                                     std::string_view constraintString) {
-  const Constraint constraint = getConstraint(constraintString);
-  const std::string line = i18n::T(question) + getConstraintPrompt(constraint);
-  const std::string notAnInteger =
-      "Incorrect input. The input must be an integer. Please try again.";
-  while (true) {
-    Result<std::string> answer = askText(ui, line);
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    if (answer->empty()) {
-      // The default wins even when it lies outside the bounds.
-      if (constraint.Default != -1) return constraint.Default;
-      ui.Say(i18n::T(notAnInteger));
-      continue;
-    }
-    std::optional<std::int64_t> value = parseDecimal(*answer);
-    if (!value) {
-      ui.Say(i18n::T(notAnInteger));
-    } else if (constraint.Bottom != -1 && *value < constraint.Bottom) {
-      ui.Say(i18n::T(
-          "Incorrect input. The input must be larger than or equal to {{.Bottom}}{{.Unit}}. Please "
-          "try again.",
-          {{"Bottom", constraint.Bottom}, {"Unit", constraint.Unit}}));
-    } else if (constraint.Top != -1 && *value > constraint.Top) {
-      ui.Say(i18n::T(
-          "Incorrect input. The input must be smaller than or equal to {{.Top}}{{.Unit}}. Please "
-          "try again.",
-          {{"Top", constraint.Top}, {"Unit", constraint.Unit}}));
-    } else {
-      return *value;
-    }
-  }
-}
-
-Result<std::string> getStringInput(UI& ui, std::string question, const StringValidator& validator) {
-  while (true) {
-    Result<std::string> answer = askText(ui, question);
-    if (!answer) return answer;
-    if (!validator || validator(*answer)) return answer;
-  }
-}
-
-std::optional<int> minutesOfDay(std::string_view text) {
-  std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0 || colon > 2) return std::nullopt;
-  if (text.size() - colon - 1 != 2) return std::nullopt;
-  const int hour = digitsValue(text.substr(0, colon));
-  const int minute = digitsValue(text.substr(colon + 1));
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
-  return hour * 60 + minute;
-}
-
-std::optional<std::int64_t> dayNumber(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const int year = digitsValue(text.substr(0, 4));
-  const int month = digitsValue(text.substr(5, 2));
-  const int day = digitsValue(text.substr(8, 2));
-  if (year < 0 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month)) {
-    return std::nullopt;
-  }
-  return daysFromCivil(year, month, day);
-}
-
-bool timeValidator(UI& ui, const std::string& text) {
-  if (minutesOfDay(text)) return true;
-  ui.Say(i18n::T("Invalid input. Expected format is 'hh:mm'."));
-  return false;
-}
-
-bool dateValidator(UI& ui, const std::string& text) {
-  if (dayNumber(text)) return true;
-  ui.Say(i18n::T("Invalid input. Expected format is 'YYYY-MM-DD'."));
-  return false;
 }
 
 }  // namespace as::plugin::commands::create

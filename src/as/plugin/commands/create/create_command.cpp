@@ -12,7 +12,8 @@
 #include <utility>
 
 #include "as/plugin/api/autoscaling_repository.h"
-#include "as/plugin/commands/create/constraint.h"
+#include "as/plugin/commands/create/questions.h"
+#include "as/plugin/commands/create/schedules.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/json/encode.h"
@@ -29,9 +30,6 @@ using sdk::common::Result;
 using sdk::common::Status;
 using sdk::tarvenn::terminal::UI;
 namespace i18n = as::plugin::i18n;
-
-constexpr std::string_view kCountComplaint =
-    "Incorrect input. The count must be a positive integer. Please try again.";
 
 std::string trimBlanks(std::string_view text) {
   constexpr std::string_view kBlanks = " \t\n\v\f\r";
@@ -111,33 +109,6 @@ Status saveOrPrint(UI& ui, const std::string& document) {
 }
 
 }  // namespace
-
-Result<std::int64_t> getInstanceMinCount(UI& ui) {
-  while (true) {
-    Result<std::string> answer = askText(ui, i18n::T("Default minimum instance count(>=1)"));
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    std::optional<std::int64_t> count = parseDecimal(*answer);
-    if (count && *count > 0) return *count;
-    ui.Say(i18n::T(kCountComplaint));
-  }
-}
-
-Result<std::int64_t> getInstanceMaxCount(UI& ui, std::int64_t min) {
-  while (true) {
-    Result<std::string> answer = askText(ui, i18n::T("Allowable maximum instance count(>=1)"));
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    std::optional<std::int64_t> count = parseDecimal(*answer);
-    if (!count || *count < 1) {
-      ui.Say(i18n::T(kCountComplaint));
-    } else if (*count >= min) {
-      return *count;
-    } else {
-      ui.Say(i18n::T(
-          "Incorrect input. Maximum instance count should be larger than or equal to minimum "
-          "instance count. Please try again."));
-    }
-  }
-}
 
 Result<std::string> expandHome(std::string_view path) {
   if (path.empty() || path.front() != '~') return std::string(path);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "as/plugin/commands/create/support.h"
+#include "as/plugin/commands/create/policy_draft.h"
 #include "as/plugin/commands/create/triggers.h"
 #include "sdk/common/error.h"
 

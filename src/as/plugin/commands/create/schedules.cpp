@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "as/plugin/commands/create/support.h"
+#include "as/plugin/commands/create/date_time_validators.h"
+#include "as/plugin/commands/create/questions.h"
 #include "as/plugin/commands/create/tz_timezone.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/json/writer.h"

@@ -1,14 +1,13 @@
 #pragma once
 
-// The schedule questions of policy-create. setSchedules itself is declared
-// with the other shared questions in support.h; these are its parts,
-// open for tests.
+// The schedule questions of policy-create.
 
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "as/plugin/commands/create/policy_draft.h"
 #include "as/plugin/models/policy.h"
 #include "sdk/common/error.h"
 
@@ -17,6 +16,10 @@ class UI;
 }
 
 namespace as::plugin::commands::create {
+
+// Asks whether schedules are wanted and, if so, sets `policy.schedules`.
+// Fails with the first error of a question.
+sdk::common::Status setSchedules(sdk::tarvenn::terminal::UI& ui, PolicyDraft& policy);
 
 // The offset key ("+05:30") of a typed offset ([+/-]h:mm or [+/-]hh:mm).
 // A refused text gives the message id of its complaint, untranslated:

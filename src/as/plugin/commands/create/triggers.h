@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "as/plugin/commands/create/support.h"
+#include "as/plugin/commands/create/policy_draft.h"
 #include "as/plugin/models/default_values.h"
 #include "sdk/common/error.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "as/plugin/commands/create/support.h"
 #include "as/plugin/commands/create/test_console.h"
 #include "sdk/common/error.h"
 
