@@ -31,9 +31,9 @@ using coreRecord = HostFileRecord<TNConfigData>;
 using cfRecord = HostFileRecord<CFConfigData>;
 
 // The CF file's operations.
-class cfConfig : public CFConfig {
+class cfFileConfig : public CFConfig {
  public:
-  explicit cfConfig(cfRecord& record) : record_(record) {}
+  explicit cfFileConfig(cfRecord& record) : record_(record) {}
 
   std::string APIEndpoint() const override { return record_.Field(&CFConfigData::Target); }
   std::string APIVersion() const override { return record_.Field(&CFConfigData::APIVersion); }
@@ -166,12 +166,12 @@ class cfConfig : public CFConfig {
 
 // The CF side as the repository hands it out: unsetting the API also
 // clears the core file's MERO target.
-class cfConfigWrapper final : public cfConfig {
+class linkedCFFileConfig final : public cfFileConfig {
  public:
-  cfConfigWrapper(cfRecord& cf, coreRecord& core) : cfConfig(cf), core_(core) {}
+  linkedCFFileConfig(cfRecord& cf, coreRecord& core) : cfFileConfig(cf), core_(core) {}
 
   void UnsetAPI() override {
-    cfConfig::UnsetAPI();
+    cfFileConfig::UnsetAPI();
     core_.SetField(&TNConfigData::MEROEnvID, std::string());
     core_.SetField(&TNConfigData::MEROTargeted, false);
   }
@@ -180,13 +180,13 @@ class cfConfigWrapper final : public cfConfig {
   coreRecord& core_;
 };
 
-class repository final : public ReadWriter {
+class hostFilesRepository final : public ReadWriter {
  public:
-  repository(std::unique_ptr<coreRecord> core, std::unique_ptr<cfRecord> cf)
-      : core_(std::move(core)), cf_(std::move(cf)), wrapper_(*cf_, *core_) {}
+  hostFilesRepository(std::unique_ptr<coreRecord> core, std::unique_ptr<cfRecord> cf)
+      : core_(std::move(core)), cf_(std::move(cf)), cfSide_(*cf_, *core_) {}
 
   std::string APIEndpoint() const override { return core_->Field(&TNConfigData::APIEndpoint); }
-  configuration::CFConfig& CFConfig() override { return wrapper_; }
+  configuration::CFConfig& CFConfig() override { return cfSide_; }
   std::string MEROEnvID() const override { return core_->Field(&TNConfigData::MEROEnvID); }
   std::string CLIInfoEndpoint() const override {
     return core_->Field(&TNConfigData::CLIInfoEndpoint);
@@ -202,7 +202,7 @@ class repository final : public ReadWriter {
       data.ResourceGroup = {};
       data.LoginAt = Timestamp();
     });
-    wrapper_.ClearSession();
+    cfSide_.ClearSession();
   }
   std::string CloudName() const override { return core_->Field(&TNConfigData::CloudName); }
   std::string CloudType() const override { return core_->Field(&TNConfigData::CloudType); }
@@ -222,7 +222,7 @@ class repository final : public ReadWriter {
   std::int64_t HTTPTimeout() const override { return core_->Field(&TNConfigData::HTTPTimeout); }
   bool HasAPIEndpoint() const override { return !APIEndpoint().empty(); }
   bool HasTargetedAccount() const override { return !CurrentAccount().GUID.empty(); }
-  bool HasTargetedCF() const override { return wrapper_.HasAPIEndpoint(); }
+  bool HasTargetedCF() const override { return cfSide_.HasAPIEndpoint(); }
   bool HasTargetedMERO() const override { return HasTargetedCF() && merotargeted(); }
   bool HasTargetedPublicCF() const override { return HasTargetedCF() && !merotargeted(); }
   bool HasTargetedRegion() const override { return !core_->Field(&TNConfigData::Region).empty(); }
@@ -239,7 +239,7 @@ class repository final : public ReadWriter {
   std::string KAVAccountID() const override {
     return NewIAMTokenInfo(IAMToken()).Accounts.KAVAccountID;
   }
-  bool IsLoggedIn() const override { return !IAMToken().empty() || wrapper_.IsLoggedIn(); }
+  bool IsLoggedIn() const override { return !IAMToken().empty() || cfSide_.IsLoggedIn(); }
   bool IsLoggedInWithServiceID() const override {
     std::string token = IAMToken();
     return !token.empty() && NewIAMTokenInfo(token).SubjectType == "ServiceId";
@@ -286,7 +286,7 @@ class repository final : public ReadWriter {
   }
   void SetColorEnabled(std::string enabled) override {
     core_->SetField(&TNConfigData::ColorEnabled, enabled);
-    wrapper_.SetColorEnabled(std::move(enabled));
+    cfSide_.SetColorEnabled(std::move(enabled));
   }
   void SetConsoleEndpoint(std::string endpoint) override {
     core_->SetField(&TNConfigData::ConsoleEndpoint, std::move(endpoint));
@@ -305,7 +305,7 @@ class repository final : public ReadWriter {
   }
   void SetLocale(std::string locale) override {
     core_->SetField(&TNConfigData::Locale, locale);
-    wrapper_.SetLocale(std::move(locale));
+    cfSide_.SetLocale(std::move(locale));
   }
   void SetLoginAt(Timestamp loginAt) override { core_->SetField(&TNConfigData::LoginAt, loginAt); }
   void SetPluginRepo(models::PluginRepo repo) override {
@@ -325,11 +325,11 @@ class repository final : public ReadWriter {
   }
   void SetSSLDisabled(bool disabled) override {
     core_->SetField(&TNConfigData::SSLDisabled, disabled);
-    wrapper_.SetSSLDisabled(disabled);
+    cfSide_.SetSSLDisabled(disabled);
   }
   void SetTrace(std::string trace) override {
     core_->SetField(&TNConfigData::Trace, trace);
-    wrapper_.SetTrace(std::move(trace));
+    cfSide_.SetTrace(std::move(trace));
   }
   void SetUpdateCheckInterval(std::chrono::nanoseconds interval) override {
     core_->SetField(&TNConfigData::UpdateCheckInterval, interval.count());
@@ -356,7 +356,7 @@ class repository final : public ReadWriter {
     });
     SetMEROTargeted(false);
     SetMEROEnvID("");
-    wrapper_.UnsetAPI();
+    cfSide_.UnsetAPI();
   }
   void UnsetPluginRepo(std::string_view name) override {
     std::string wanted = lowerCase(name);
@@ -386,7 +386,7 @@ class repository final : public ReadWriter {
   }
   std::string UserEmail() const override {
     std::string email = NewIAMTokenInfo(IAMToken()).UserEmail;
-    return email.empty() ? wrapper_.UserEmail() : email;
+    return email.empty() ? cfSide_.UserEmail() : email;
   }
 
  private:
@@ -394,7 +394,7 @@ class repository final : public ReadWriter {
 
   std::unique_ptr<coreRecord> core_;
   std::unique_ptr<cfRecord> cf_;
-  cfConfigWrapper wrapper_;
+  linkedCFFileConfig cfSide_;
 };
 
 }  // namespace
@@ -424,7 +424,7 @@ std::unique_ptr<ReadWriter> NewCoreConfigFromPersistor(std::unique_ptr<Persistor
       TNConfigData(), std::move(corePersistor), onError,
       [](TNConfigData& data) { data.SDKVersion = kSDKVersion.String(); });
   auto cf = std::make_unique<cfRecord>(std::move(cfDefaults), std::move(cfPersistor), onError);
-  return std::make_unique<repository>(std::move(core), std::move(cf));
+  return std::make_unique<hostFilesRepository>(std::move(core), std::move(cf));
 }
 
 }  // namespace sdk::tarvenn::configuration
