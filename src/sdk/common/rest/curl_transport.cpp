@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "sdk/common/strings.h"
+
 namespace sdk::common::rest {
 namespace {
 
@@ -71,12 +73,7 @@ const CurlApi* loadCurl(std::string& error) {
   return &api;
 }
 
-std::string trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(begin, end - begin + 1));
-}
+std::string trim(std::string_view text) { return std::string(Trim(text, kJsonSpace)); }
 
 size_t collectBody(char* data, size_t size, size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);

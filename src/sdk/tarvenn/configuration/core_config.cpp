@@ -1,9 +1,9 @@
 #include "sdk/tarvenn/configuration/core_config.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
+#include "sdk/common/strings.h"
 #include "sdk/tarvenn/client_credentials.h"
 #include "sdk/tarvenn/configuration/cf_config_data.h"
 #include "sdk/tarvenn/configuration/config_helpers.h"
@@ -20,12 +20,6 @@ using common::types::Timestamp;
 
 constexpr std::string_view kCFCommunityName = "CF-Community";
 constexpr std::string_view kCFCommunityURL = "https://plugins.cloudfoundry.org";
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
 
 using coreRecord = HostFileRecord<TNConfigData>;
 using cfRecord = HostFileRecord<CFConfigData>;
@@ -248,9 +242,8 @@ class hostFilesRepository final : public ReadWriter {
   std::string Locale() const override { return core_->Field(&TNConfigData::Locale); }
   Timestamp LoginAt() const override { return core_->Field(&TNConfigData::LoginAt); }
   std::optional<models::PluginRepo> PluginRepo(std::string_view name) const override {
-    std::string wanted = lowerCase(name);
     for (const models::PluginRepo& repo : PluginRepos()) {
-      if (lowerCase(repo.Name) == wanted) return repo;
+      if (common::EqualIgnoringAsciiCase(repo.Name, name)) return repo;
     }
     return std::nullopt;
   }
@@ -359,12 +352,12 @@ class hostFilesRepository final : public ReadWriter {
     cfSide_.UnsetAPI();
   }
   void UnsetPluginRepo(std::string_view name) override {
-    std::string wanted = lowerCase(name);
     core_->Set([&](TNConfigData& data) {
       if (!data.PluginRepos) return;
-      auto found = std::find_if(
-          data.PluginRepos->begin(), data.PluginRepos->end(),
-          [&](const models::PluginRepo& repo) { return lowerCase(repo.Name) == wanted; });
+      auto found = std::find_if(data.PluginRepos->begin(), data.PluginRepos->end(),
+                                [&](const models::PluginRepo& repo) {
+                                  return common::EqualIgnoringAsciiCase(repo.Name, name);
+                                });
       if (found != data.PluginRepos->end()) data.PluginRepos->erase(found);
     });
   }

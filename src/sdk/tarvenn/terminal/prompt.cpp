@@ -1,7 +1,6 @@
 #include "sdk/tarvenn/terminal/prompt.h"
 
 #include <cxxabi.h>
-#include <utf8proc.h>
 
 #include <array>
 #include <charconv>
@@ -11,6 +10,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "sdk/common/strings.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/hidden_input.h"
@@ -87,55 +87,6 @@ std::string complaintText(const BadAnswer& bad) {
   return bad.error.Message();
 }
 
-// White space as Unicode defines it, so that blanks typed around an answer
-// go whatever the keyboard produced (no-break space included).
-bool isSpace(utf8proc_int32_t codePoint) {
-  switch (codePoint) {
-    case '\t':
-    case '\n':
-    case '\v':
-    case '\f':
-    case '\r':
-    case ' ':
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return codePoint >= 0x2000 && codePoint <= 0x200A;
-  }
-}
-
-// The length of the valid UTF-8 character at the start of `text` when it
-// is white space, else 0.
-std::size_t spaceAt(std::string_view text) {
-  utf8proc_int32_t codePoint = -1;
-  utf8proc_ssize_t length =
-      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                       static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
-  return length > 0 && isSpace(codePoint) ? static_cast<std::size_t>(length) : 0;
-}
-
-// Trims white space at both ends. The bytes in between stay as typed.
-std::string trimSpace(std::string_view text) {
-  while (std::size_t length = spaceAt(text)) text.remove_prefix(length);
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-      --start;
-    std::size_t length = spaceAt(text.substr(start));
-    if (length == 0 || start + length != text.size()) break;
-    text.remove_suffix(length);
-  }
-  return std::string(text);
-}
-
 // Reads one line a byte at a time, so nothing after the line feed is taken
 // from the stream. The end of the input before a line feed is an error and
 // the partial line is dropped.
@@ -146,7 +97,11 @@ Result<std::string> readLine(InputStream& reader) {
     auto count = reader.Read(&byte, 1);
     if (!count) return std::unexpected(Error(count.error()));
     if (*count == 0) return std::unexpected(Error("EOF"));
-    if (byte == '\n') return trimSpace(line);
+    if (byte == '\n') {
+      // Blanks typed around an answer go, whatever the keyboard produced
+      // (no-break space included); the bytes in between stay as typed.
+      return std::string(sdk::common::TrimUnicodeSpace(line));
+    }
     line += byte;
   }
 }
@@ -184,19 +139,12 @@ std::optional<double> parseFloat(const std::string& text) {
   return value;
 }
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::optional<BadAnswer> convert(const std::string& answer,
                                  const detail::Destination& destination) {
   using detail::DestinationKind;
   switch (destination.kind) {
     case DestinationKind::kBool: {
-      std::string lower = lowerAscii(answer);
+      std::string lower = sdk::common::LowerAscii(answer);
       if (lower == "y" || lower == "yes") {
         destination.storeBool(true);
       } else if (lower == "n" || lower == "no") {

@@ -18,6 +18,7 @@
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/json/encode.h"
 #include "sdk/common/json/writer.h"
+#include "sdk/common/strings.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
@@ -30,14 +31,6 @@ using sdk::common::Result;
 using sdk::common::Status;
 using sdk::tarvenn::terminal::UI;
 namespace i18n = as::plugin::i18n;
-
-std::string trimBlanks(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\n\v\f\r";
-  std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return "";
-  std::size_t last = text.find_last_not_of(kBlanks);
-  return std::string(text.substr(first, last - first + 1));
-}
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -98,7 +91,7 @@ Status saveOrPrint(UI& ui, const std::string& document) {
   Result<std::string> answer =
       askText(ui, i18n::T("Save the policy file (or empty to print to console)"));
   if (!answer) return std::move(answer.error());
-  Result<std::string> path = expandHome(trimBlanks(*answer));
+  Result<std::string> path = expandHome(sdk::common::Trim(*answer));
   if (!path) return std::move(path.error());
   if (path->empty()) {
     ui.Say("\n");
