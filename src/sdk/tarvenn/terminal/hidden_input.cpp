@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "sdk/tarvenn/terminal/streams.h"
 
@@ -72,7 +73,7 @@ Result<std::string> ReadHiddenLine(InputStream& reader) {
     char byte = 0;
     auto count = reader.Read(&byte, 1);
     if (!count) {
-      failure = Error(count.error());
+      failure = std::move(count.error());
       break;
     }
     if (*count == 0) {

@@ -95,7 +95,7 @@ Result<std::string> readLine(InputStream& reader) {
   for (;;) {
     char byte = 0;
     auto count = reader.Read(&byte, 1);
-    if (!count) return std::unexpected(Error(count.error()));
+    if (!count) return std::unexpected(std::move(count.error()));
     if (*count == 0) return std::unexpected(Error("EOF"));
     if (byte == '\n') {
       // Blanks typed around an answer go, whatever the keyboard produced

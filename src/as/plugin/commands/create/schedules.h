@@ -2,7 +2,6 @@
 
 // The schedule questions of policy-create.
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,11 +21,11 @@ namespace as::plugin::commands::create {
 sdk::common::Status setSchedules(sdk::tarvenn::terminal::UI& ui, PolicyDraft& policy);
 
 // The offset key ("+05:30") of a typed offset ([+/-]h:mm or [+/-]hh:mm).
-// A refused text gives the message id of its complaint, untranslated:
+// A refused text fails with the message id of its complaint, untranslated:
 // "Incorrect input." for the wrong form, or the hour (-12 to 14) or minute
 // (0 to 59) complaint. The hours are read as an integer, so -0:30 gives
 // +00:30. Whether the table has the key is not checked here.
-std::expected<std::string, std::string_view> offsetKey(std::string_view answer);
+sdk::common::Result<std::string> offsetKey(std::string_view answer);
 
 // The compact JSON list of the days in a repeat-on answer ("1, 3 ,4" gives
 // ["1","3","4"]): one to seven digits from 1 to 7 separated by commas with
