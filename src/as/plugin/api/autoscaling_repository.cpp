@@ -24,9 +24,9 @@ std::string milliseconds(AutoscalingRepository::TimePoint time) {
   return std::to_string(seconds * 1000);
 }
 
-class autoscalingRepository : public AutoscalingRepository {
+class restAutoscalingRepository : public AutoscalingRepository {
  public:
-  autoscalingRepository(APIClient apiClient, std::string endpoint)
+  restAutoscalingRepository(APIClient apiClient, std::string endpoint)
       : apiClient_(std::move(apiClient)), endpoint_(std::move(endpoint)) {}
 
   Status Attach(const std::string& appGuid, const sdk::common::json::Value& policy) override {
@@ -131,7 +131,7 @@ std::unique_ptr<AutoscalingRepository> NewAutoscalingRepository(
 
 std::unique_ptr<AutoscalingRepository> NewAutoscalingRepository(APIClient apiClient) {
   std::string endpoint = ServiceEndpoint(apiClient.Context());
-  return std::make_unique<autoscalingRepository>(std::move(apiClient), std::move(endpoint));
+  return std::make_unique<restAutoscalingRepository>(std::move(apiClient), std::move(endpoint));
 }
 
 }  // namespace as::plugin::api

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sdk/common/json/utf8.h"
+#include "sdk/common/strings.h"
 
 namespace sdk::common::json {
 namespace {
@@ -15,16 +16,6 @@ namespace {
 // Deeper documents are refused: the tree is freed and written recursively,
 // and no document this program reads comes close.
 constexpr std::size_t kMaxDepth = 1000;
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 // Builds a Value from nlohmann's event stream, so no intermediate tree is
 // made and the nesting depth can be capped.
@@ -111,12 +102,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::optional<std::string> failure_;
 };
 
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
 Result<Value> parse(std::string_view text, bool wholeText) {
-  if (isBlank(text)) {
+  if (IsBlank(text, kJsonSpace)) {
     return std::unexpected(
         Error("unexpected end of JSON input", ErrorKind::kDecode).WithDetail("empty"));
   }
@@ -161,7 +148,7 @@ const Value* Value::Find(std::string_view key) const {
   const Object& members = AsObject();
   if (auto exact = members.find(key); exact != members.end()) return &exact->second;
   for (const auto& [name, member] : members) {
-    if (equalIgnoringAsciiCase(name, key)) return &member;
+    if (EqualIgnoringAsciiCase(name, key)) return &member;
   }
   return nullptr;
 }

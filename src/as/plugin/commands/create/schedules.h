@@ -1,14 +1,12 @@
 #pragma once
 
-// The schedule questions of policy-create. setSchedules itself is declared
-// with the other shared questions in create_support.h; these are its parts,
-// open for tests.
+// The schedule questions of policy-create.
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "as/plugin/commands/create/policy_draft.h"
 #include "as/plugin/models/policy.h"
 #include "sdk/common/error.h"
 
@@ -16,14 +14,18 @@ namespace sdk::tarvenn::terminal {
 class UI;
 }
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
+
+// Asks whether schedules are wanted and, if so, sets `policy.schedules`.
+// Fails with the first error of a question.
+sdk::common::Status setSchedules(sdk::tarvenn::terminal::UI& ui, PolicyDraft& policy);
 
 // The offset key ("+05:30") of a typed offset ([+/-]h:mm or [+/-]hh:mm).
-// A refused text gives the message id of its complaint, untranslated:
+// A refused text fails with the message id of its complaint, untranslated:
 // "Incorrect input." for the wrong form, or the hour (-12 to 14) or minute
 // (0 to 59) complaint. The hours are read as an integer, so -0:30 gives
 // +00:30. Whether the table has the key is not checked here.
-std::expected<std::string, std::string_view> offsetKey(std::string_view answer);
+sdk::common::Result<std::string> offsetKey(std::string_view answer);
 
 // The compact JSON list of the days in a repeat-on answer ("1, 3 ,4" gives
 // ["1","3","4"]): one to seven digits from 1 to 7 separated by commas with
@@ -50,4 +52,4 @@ sdk::common::Status setSpecificDates(sdk::tarvenn::terminal::UI& ui, models::Sch
 // them in `record.RepeatOn` as compact JSON.
 sdk::common::Status setRepeatOn(sdk::tarvenn::terminal::UI& ui, models::RecurringSchedule& record);
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

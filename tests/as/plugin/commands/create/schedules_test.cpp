@@ -1,4 +1,4 @@
-#include "as/plugin/commands/create_schedules.h"
+#include "as/plugin/commands/create/schedules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "as/plugin/commands/create_support.h"
-#include "as/plugin/commands/create_test_console.h"
+#include "as/plugin/commands/create/test_console.h"
 #include "sdk/common/error.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 namespace {
 
 using create_test::Console;
@@ -58,8 +57,8 @@ TEST_F(CreateSchedulesTest, OffsetKeyNormalisesOrNamesTheComplaint) {
       {"-3:30", "-03:30", ""},
       {"-12:00", "-12:00", ""},
       {"0:00", "+00:00", ""},
-      {"-0:30", "+00:30", ""},  // the hours are read as a number: -0 is
-                                // 0
+      // The hours are read as a number: -0 is 0.
+      {"-0:30", "+00:30", ""},
       {"15:00", "", hours},
       {"-13:00", "", hours},
       {"99:00", "", hours},
@@ -83,7 +82,7 @@ TEST_F(CreateSchedulesTest, OffsetKeyNormalisesOrNamesTheComplaint) {
       EXPECT_EQ(*key, c.key);
     } else {
       ASSERT_FALSE(key.has_value());
-      EXPECT_EQ(key.error(), c.complaint);
+      EXPECT_EQ(key.error().Message(), c.complaint);
     }
   }
 }
@@ -380,4 +379,4 @@ TEST_F(CreateSchedulesTest, ReadingErrorsAndBadYesNoAnswersEndTheDialogue) {
 }
 
 }  // namespace
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

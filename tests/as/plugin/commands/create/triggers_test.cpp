@@ -1,13 +1,13 @@
-#include "as/plugin/commands/create_triggers.h"
+#include "as/plugin/commands/create/triggers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "as/plugin/commands/create_test_console.h"
+#include "as/plugin/commands/create/test_console.h"
 #include "sdk/common/json/writer.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 namespace {
 
 using create_test::Console;
@@ -224,4 +224,4 @@ TEST_F(CreateTriggersTest, ServiceErrorIsReturnedBeforeAnyQuestion) {
 }
 
 }  // namespace
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -2,9 +2,9 @@
 // time-zone question and must stay letter for letter as they are: the
 // trailing blank of a few labels is intended and saved with the label.
 
-#include "as/plugin/commands/tz_timezone.h"
+#include "as/plugin/commands/create/tz_timezone.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 namespace {
 
@@ -631,4 +631,4 @@ std::span<const std::string_view> TimeZonesAt(std::string_view offsetKey) {
   return {};
 }
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

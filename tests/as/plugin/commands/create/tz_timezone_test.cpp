@@ -1,4 +1,4 @@
-#include "as/plugin/commands/tz_timezone.h"
+#include "as/plugin/commands/create/tz_timezone.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 namespace {
 
 TEST(TimeZoneTableTest, HoldsEveryKeyAndLabelInOrder) {
@@ -91,4 +91,4 @@ TEST(TimeZoneTableTest, LooksUpLabelsByExactKey) {
 }
 
 }  // namespace
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -1,14 +1,14 @@
-#include "as/plugin/commands/create_command.h"
+#include "as/plugin/commands/create/create_command.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
-#include "as/plugin/commands/create_test_console.h"
+#include "as/plugin/commands/create/test_console.h"
 #include "support/temp_dir.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 namespace {
 
 using create_test::Console;
@@ -201,4 +201,4 @@ TEST_F(CreateCommandTest, HomeExpansion) {
 }
 
 }  // namespace
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -1,4 +1,4 @@
-#include "as/plugin/commands/create_schedules.h"
+#include "as/plugin/commands/create/schedules.h"
 
 #include <charconv>
 #include <cstdint>
@@ -8,16 +8,18 @@
 #include <utility>
 #include <vector>
 
-#include "as/plugin/commands/create_support.h"
-#include "as/plugin/commands/tz_timezone.h"
+#include "as/plugin/commands/create/date_time_validators.h"
+#include "as/plugin/commands/create/questions.h"
+#include "as/plugin/commands/create/tz_timezone.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/json/writer.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 namespace {
 
+using sdk::common::Error;
 using sdk::common::Result;
 using sdk::common::Status;
 using sdk::tarvenn::terminal::UI;
@@ -62,9 +64,9 @@ Result<std::span<const std::string_view>> askOffsetLabels(UI& ui) {
     Result<std::string> answer =
         askText(ui, i18n::T("Please specify your timezone offset in [+/-]hh:mm"));
     if (!answer) return std::unexpected(std::move(answer.error()));
-    std::expected<std::string, std::string_view> key = offsetKey(*answer);
+    Result<std::string> key = offsetKey(*answer);
     if (!key) {
-      ui.Say(i18n::T(key.error()));
+      ui.Say(i18n::T(key.error().Message()));
       continue;
     }
     std::span<const std::string_view> labels = TimeZonesAt(*key);
@@ -182,7 +184,7 @@ bool isEmpty(const auto& list) { return !list || list->empty(); }
 
 }  // namespace
 
-std::expected<std::string, std::string_view> offsetKey(std::string_view answer) {
+Result<std::string> offsetKey(std::string_view answer) {
   // [+-]?\d{1,2}:\d\d
   std::size_t signLength = !answer.empty() && (answer[0] == '+' || answer[0] == '-') ? 1 : 0;
   const std::size_t colon = answer.find(':');
@@ -198,15 +200,17 @@ std::expected<std::string, std::string_view> offsetKey(std::string_view answer) 
   if (colon == std::string_view::npos || colon < signLength || hourDigits < 1 || hourDigits > 2 ||
       !allDigits(answer.substr(signLength, hourDigits)) || minuteText.size() != 2 ||
       !allDigits(minuteText)) {
-    return std::unexpected(kIncorrectInput);
+    return std::unexpected(Error(std::string(kIncorrectInput)));
   }
   const std::int64_t hours = *decimal(answer.substr(0, colon));
   if (hours < -12 || hours > 14) {
-    return std::unexpected("Invalid offset in hours. The value should be between [-12, 14].");
+    return std::unexpected(
+        Error("Invalid offset in hours. The value should be between [-12, 14]."));
   }
   const int minutes = (minuteText[0] - '0') * 10 + (minuteText[1] - '0');
   if (minutes > 59) {
-    return std::unexpected("Invalid offset in minutes. The value should be between [0, 59].");
+    return std::unexpected(
+        Error("Invalid offset in minutes. The value should be between [0, 59]."));
   }
   char key[16];
   std::snprintf(key, sizeof key, "%0+3d:%02d", static_cast<int>(hours), minutes);
@@ -300,4 +304,4 @@ Status setSchedules(UI& ui, PolicyDraft& policy) {
   return std::nullopt;
 }
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

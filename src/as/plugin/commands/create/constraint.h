@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 // The parsed form of a constraint string "default,bottom,top[,unit]". -1
 // stands for "none" in the three numbers, so a value of -1 from the service
@@ -36,4 +36,4 @@ std::vector<std::string> splitFields(std::string_view text);
 // else.
 std::optional<std::int64_t> parseDecimal(std::string_view text);
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

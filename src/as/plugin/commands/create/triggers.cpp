@@ -1,15 +1,16 @@
-#include "as/plugin/commands/create_triggers.h"
+#include "as/plugin/commands/create/triggers.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "as/plugin/commands/create_constraint.h"
+#include "as/plugin/commands/create/constraint.h"
+#include "as/plugin/commands/create/questions.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/json/value.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 namespace {
 
@@ -140,34 +141,42 @@ Result<Value::Object> getPolicyTrigger(UI& ui, const models::ValueConstraint& co
   if (!upper) return std::unexpected(std::move(upper.error()));
   rule["upperThreshold"] = *upper;
 
-  bool percentageIn = false;
-  if (!constraints.ScaleInAdjustment.empty()) {
-    Result<std::string> adjustment = getAdjustment(ui, "\nPlease specify your adjustment in type:");
-    if (!adjustment) return std::unexpected(std::move(adjustment.error()));
-    percentageIn = *adjustment == kChangePercentage;
-    rule["scaleInAdjustment"] = *adjustment;
+  // Scaling in, then scaling out: the adjustment type when the service
+  // offers one, then the step count in instances or percent.
+  struct Step {
+    const std::string& adjustmentOffered;
+    std::string_view adjustmentHeading;
+    std::string_view adjustmentKey;
+    std::string_view instanceQuestion;
+    std::string_view percentageQuestion;
+    std::string_view percentageConstraint;
+    const std::string& instanceConstraint;
+    std::string_view countKey;
+  };
+  const Step steps[] = {
+      {constraints.ScaleInAdjustment, "\nPlease specify your adjustment in type:",
+       "scaleInAdjustment", "Number of instance to reduce per scaling in",
+       "Number of instance percentage to reduce per scaling in", "-1,1,100,percent",
+       constraints.InstanceStepCountDown, "instanceStepCountDown"},
+      {constraints.ScaleOutAdjustment, "\nPlease specify your adjustment out type:",
+       "scaleOutAdjustment", "Number of instance to increase per scaling out",
+       "Number of instance percentage to increase per scaling out", "-1,1,-1,percent",
+       constraints.InstanceStepCountUp, "instanceStepCountUp"},
+  };
+  for (const Step& step : steps) {
+    bool percentage = false;
+    if (!step.adjustmentOffered.empty()) {
+      Result<std::string> adjustment = getAdjustment(ui, step.adjustmentHeading);
+      if (!adjustment) return std::unexpected(std::move(adjustment.error()));
+      percentage = *adjustment == kChangePercentage;
+      rule[std::string(step.adjustmentKey)] = *adjustment;
+    }
+    Result<std::int64_t> count =
+        getStepCount(ui, max, percentage, step.instanceQuestion, step.percentageQuestion,
+                     step.percentageConstraint, step.instanceConstraint);
+    if (!count) return std::unexpected(std::move(count.error()));
+    rule[std::string(step.countKey)] = *count;
   }
-  Result<std::int64_t> stepDown =
-      getStepCount(ui, max, percentageIn, "Number of instance to reduce per scaling in",
-                   "Number of instance percentage to reduce per scaling in", "-1,1,100,percent",
-                   constraints.InstanceStepCountDown);
-  if (!stepDown) return std::unexpected(std::move(stepDown.error()));
-  rule["instanceStepCountDown"] = *stepDown;
-
-  bool percentageOut = false;
-  if (!constraints.ScaleOutAdjustment.empty()) {
-    Result<std::string> adjustment =
-        getAdjustment(ui, "\nPlease specify your adjustment out type:");
-    if (!adjustment) return std::unexpected(std::move(adjustment.error()));
-    percentageOut = *adjustment == kChangePercentage;
-    rule["scaleOutAdjustment"] = *adjustment;
-  }
-  Result<std::int64_t> stepUp =
-      getStepCount(ui, max, percentageOut, "Number of instance to increase per scaling out",
-                   "Number of instance percentage to increase per scaling out", "-1,1,-1,percent",
-                   constraints.InstanceStepCountUp);
-  if (!stepUp) return std::unexpected(std::move(stepUp.error()));
-  rule["instanceStepCountUp"] = *stepUp;
 
   struct Timing {
     std::string_view key;
@@ -249,4 +258,4 @@ Status setPolicyTriggers(UI& ui, const DefaultValuesSource& readDefaults, Policy
   return std::nullopt;
 }
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "as/plugin/commands/create_support.h"
-#include "as/plugin/commands/create_triggers.h"
+#include "as/plugin/commands/create/policy_draft.h"
+#include "as/plugin/commands/create/triggers.h"
 #include "sdk/common/error.h"
 
 namespace cli {
@@ -17,7 +17,7 @@ namespace sdk::tarvenn::terminal {
 class UI;
 }
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 // policy-create: asks the instance limits, the scaling rules and the
 // schedules, then saves the policy document to the file the user names or
@@ -48,4 +48,4 @@ std::string encodePolicy(const PolicyDraft& policy);
 // expand user-specific home dir".
 sdk::common::Result<std::string> expandHome(std::string_view path);
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

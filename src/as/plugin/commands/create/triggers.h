@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "as/plugin/commands/create_support.h"
+#include "as/plugin/commands/create/policy_draft.h"
 #include "as/plugin/models/default_values.h"
 #include "sdk/common/error.h"
 
@@ -13,7 +13,7 @@ namespace sdk::tarvenn::terminal {
 class UI;
 }
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 // Reads the service's default values for scaling rules.
 using DefaultValuesSource = std::function<sdk::common::Result<models::DefaultValues>()>;
@@ -39,4 +39,4 @@ sdk::common::Result<std::int64_t> getUpperThreshold(sdk::tarvenn::terminal::UI& 
 // "instance(s)".
 std::string stepCountConstraint(std::int64_t max, std::string_view constraintString);
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 // One offset of the time-zone question: the key ("-03:00", "+05:45": sign,
 // two hour digits, ":", two minute digits) and its labels in index order,
@@ -20,4 +20,4 @@ std::span<const TimeZoneOffset> TimeZoneTable();
 // The labels of `offsetKey`; empty when the table has no such key.
 std::span<const std::string_view> TimeZonesAt(std::string_view offsetKey);
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create

@@ -1,4 +1,4 @@
-#include "as/plugin/commands/create_command.h"
+#include "as/plugin/commands/create/create_command.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -12,15 +12,17 @@
 #include <utility>
 
 #include "as/plugin/api/autoscaling_repository.h"
-#include "as/plugin/commands/create_constraint.h"
+#include "as/plugin/commands/create/questions.h"
+#include "as/plugin/commands/create/schedules.h"
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/json/encode.h"
 #include "sdk/common/json/writer.h"
+#include "sdk/common/strings.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
-namespace as::plugin::commands {
+namespace as::plugin::commands::create {
 
 namespace {
 
@@ -29,17 +31,6 @@ using sdk::common::Result;
 using sdk::common::Status;
 using sdk::tarvenn::terminal::UI;
 namespace i18n = as::plugin::i18n;
-
-constexpr std::string_view kCountComplaint =
-    "Incorrect input. The count must be a positive integer. Please try again.";
-
-std::string trimBlanks(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\n\v\f\r";
-  std::size_t first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return "";
-  std::size_t last = text.find_last_not_of(kBlanks);
-  return std::string(text.substr(first, last - first + 1));
-}
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -100,7 +91,7 @@ Status saveOrPrint(UI& ui, const std::string& document) {
   Result<std::string> answer =
       askText(ui, i18n::T("Save the policy file (or empty to print to console)"));
   if (!answer) return std::move(answer.error());
-  Result<std::string> path = expandHome(trimBlanks(*answer));
+  Result<std::string> path = expandHome(sdk::common::Trim(*answer));
   if (!path) return std::move(path.error());
   if (path->empty()) {
     ui.Say("\n");
@@ -111,33 +102,6 @@ Status saveOrPrint(UI& ui, const std::string& document) {
 }
 
 }  // namespace
-
-Result<std::int64_t> getInstanceMinCount(UI& ui) {
-  while (true) {
-    Result<std::string> answer = askText(ui, i18n::T("Default minimum instance count(>=1)"));
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    std::optional<std::int64_t> count = parseDecimal(*answer);
-    if (count && *count > 0) return *count;
-    ui.Say(i18n::T(kCountComplaint));
-  }
-}
-
-Result<std::int64_t> getInstanceMaxCount(UI& ui, std::int64_t min) {
-  while (true) {
-    Result<std::string> answer = askText(ui, i18n::T("Allowable maximum instance count(>=1)"));
-    if (!answer) return std::unexpected(std::move(answer.error()));
-    std::optional<std::int64_t> count = parseDecimal(*answer);
-    if (!count || *count < 1) {
-      ui.Say(i18n::T(kCountComplaint));
-    } else if (*count >= min) {
-      return *count;
-    } else {
-      ui.Say(i18n::T(
-          "Incorrect input. Maximum instance count should be larger than or equal to minimum "
-          "instance count. Please try again."));
-    }
-  }
-}
 
 Result<std::string> expandHome(std::string_view path) {
   if (path.empty() || path.front() != '~') return std::string(path);
@@ -194,4 +158,4 @@ Status CreateCommand::Run(const cli::CommandInvocation& /*invocation*/) {
       ui_, [this] { return api::NewAutoscalingRepository(context_)->GetDefaultValues(); });
 }
 
-}  // namespace as::plugin::commands
+}  // namespace as::plugin::commands::create
