@@ -1,6 +1,7 @@
 #include "sandbox/scaling_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,28 +12,39 @@
 namespace sandbox {
 namespace {
 
-// The moving average of one rule's metric over its statistic window.
+// The moving average of one rule's metric over its statistic window, in
+// whole millionths: sums of doubles added and taken away again drift, and
+// an average that sits exactly on a threshold must not wander across it.
 class WindowAverage {
  public:
   explicit WindowAverage(std::size_t capacity) : values_(std::max<std::size_t>(1, capacity)) {}
 
   void Add(double value) {
-    if (count_ == values_.size())
+    const int64_t scaled = std::llround(value * kScale);
+    if (count_ == values_.size()) {
       sum_ -= values_[next_];
-    else
+    } else {
       ++count_;
-    values_[next_] = value;
-    sum_ += value;
+    }
+    values_[next_] = scaled;
+    sum_ += scaled;
     next_ = (next_ + 1) % values_.size();
   }
   bool Full() const { return count_ == values_.size(); }
-  double Average() const { return sum_ / static_cast<double>(count_); }
+  // Thresholds are any 64-bit integer: compare in 128 bits.
+  bool Above(int64_t threshold) const { return sum_ > limit(threshold); }
+  bool Below(int64_t threshold) const { return sum_ < limit(threshold); }
 
  private:
-  std::vector<double> values_;
+  static constexpr int64_t kScale = 1000000;
+  __int128 limit(int64_t threshold) const {
+    return static_cast<__int128>(threshold) * kScale * static_cast<__int128>(count_);
+  }
+
+  std::vector<int64_t> values_;
   std::size_t next_ = 0;
   std::size_t count_ = 0;
-  double sum_ = 0;
+  int64_t sum_ = 0;
 };
 
 struct RuleState {
@@ -183,13 +195,12 @@ class Engine {
   void observe(RuleState& state, const ScalingRule& rule, double value, int64_t now) {
     state.average.Add(value);
     if (!state.average.Full()) return;
-    const double average = state.average.Average();
-    if (average > static_cast<double>(rule.upperThreshold)) {
+    if (state.average.Above(rule.upperThreshold)) {
       if (!state.aboveSince) state.aboveSince = now;
     } else {
       state.aboveSince.reset();
     }
-    if (average < static_cast<double>(rule.lowerThreshold)) {
+    if (state.average.Below(rule.lowerThreshold)) {
       if (!state.belowSince) state.belowSince = now;
     } else {
       state.belowSince.reset();

@@ -92,6 +92,17 @@ TEST(ScalingEngineTest, ABreachMustLastTheBreachDuration) {
   }
 }
 
+TEST(ScalingEngineTest, AnAverageExactlyAtAThresholdNeverBreaches) {
+  // Six instances see 183.33 requests/s each falling to exactly 100, the
+  // lower threshold, in half an hour, and then 100 for hours: averaging must
+  // not drift below it.
+  const json policy = policyOf(
+      1, 6, {{{"statWindow", 300}, {"lowerThreshold", 100}, {"upperThreshold", 500}}});
+  EXPECT_EQ(story(simulate(policy, csv("0,*,1100\n1800,*,600\n"), 6 * 3600,
+                           quiet(6))),
+            std::vector<std::string>{});
+}
+
 TEST(ScalingEngineTest, StatWindowAveragesTheMetricBeforeJudging) {
   // A 40-second spike to 1000 requests/s (500 per instance, 50 before) is
   // above 100 on average over two minutes from its second sample on.

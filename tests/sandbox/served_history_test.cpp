@@ -11,6 +11,8 @@
 
 #include "sandbox/platform.h"
 #include "sandbox/service.h"
+#include "sandbox/timestamp.h"
+#include "sandbox/workload.h"
 
 namespace sandbox {
 namespace {
@@ -20,14 +22,24 @@ using nlohmann::json;
 constexpr int64_t kNow = 1736942400000;  // Wednesday 2025-01-15 12:00 UTC
 constexpr int64_t kHour = 3600 * 1000;
 
-// Flaps between its two rules all working day long.
-const char* kPolicy = R"({"instanceMinCount": 2, "instanceMaxCount": 6, "policyTriggers": [
-  {"metricType": "Memory", "statWindow": 300, "breachDuration": 600, "lowerThreshold": 30,
-   "upperThreshold": 80, "instanceStepCountDown": 1, "instanceStepCountUp": 1,
-   "stepDownCoolDownSecs": 600, "stepUpCoolDownSecs": 300},
-  {"metricType": "Throughput", "statWindow": 300, "breachDuration": 600, "lowerThreshold": 100,
-   "upperThreshold": 500, "instanceStepCountDown": 1, "instanceStepCountUp": 2,
-   "stepDownCoolDownSecs": 600, "stepUpCoolDownSecs": 600}]})";
+const char* kPolicy = R"({"instanceMinCount": 1, "instanceMaxCount": 6, "policyTriggers": [
+  {"metricType": "Throughput", "statWindow": 60, "breachDuration": 60, "lowerThreshold": 100,
+   "upperThreshold": 300, "instanceStepCountDown": 1, "instanceStepCountUp": 2,
+   "stepDownCoolDownSecs": 60, "stepUpCoolDownSecs": 60}]})";
+
+// Busy and quiet by turns, every twenty minutes, from two days before the
+// clock to a day after: the policy scales out and in again and again.
+Workload busyAndQuiet() {
+  std::string text;
+  for (int64_t at = kNow - 48 * kHour; at < kNow + 24 * kHour; at += kHour / 3) {
+    const std::string demand = (at / (kHour / 3)) % 2 == 0 ? "1500" : "50";
+    text += FormatLocal(at / 1000, 0, true).replace(10, 1, "T") + "Z,*," + demand + "\n";
+    text += FormatLocal(at / 1000 + 1199, 0, true).replace(10, 1, "T") + "Z,*," + demand + "\n";
+  }
+  auto workload = Workload::ParseCsv(text, "busy.csv");
+  EXPECT_TRUE(workload) << workload.error();
+  return *workload;
+}
 
 // A sandbox whose state lives in a data file, so that it can be restarted
 // with a later clock.
@@ -48,7 +60,7 @@ class ServedHistoryTest : public ::testing::Test {
     options.nowMillis = now;
     Platform platform(options);
     EXPECT_EQ(platform.Load(), std::nullopt);
-    Service service(platform);
+    Service service(platform, busyAndQuiet());
     const std::string token = "bearer " + service.Login().accessToken;
     HttpRequest lookup{"GET",
                        "/v2/spaces/" + options.spaceGuid + "/apps",
