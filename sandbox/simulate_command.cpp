@@ -199,12 +199,14 @@ std::expected<std::string, std::string> RunSimulate(const SimulateOptions& optio
       (workload.IsBuiltIn() ? "the built-in working day" : Visible(workload.Description(), 200)) +
       ": " + std::to_string(options.hours) + " hours from " +
       FormatLocal(window.startMillis / 1000, clock.OffsetSeconds(window.startMillis / 1000)) +
-      " (" + clock.Name() + "), steps of " + std::to_string(window.stepSeconds) + " s";
+      " (" + Visible(clock.Name(), 100) + "), steps of " + std::to_string(window.stepSeconds) +
+      " s";
   chart.demandLabel = "Demand (requests per second)" +
                       (policy.rules.empty() ? std::string()
                                             : ", as the " + policy.rules[0].metricType +
                                                   " rule sees it before sharing");
-  chart.zoneName = clock.Name();
+  // The name comes from the policy file: no control characters to the terminal.
+  chart.zoneName = Visible(clock.Name(), 100);
   chart.stepSeconds = window.stepSeconds;
   chart.policyMaximum = policy.maxCount;
   if (!options.svgPath.empty()) {

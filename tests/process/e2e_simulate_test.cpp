@@ -167,5 +167,22 @@ TEST_F(E2eSimulateTest, BadFilesAndArgumentsGetOneClearLine) {
   EXPECT_EQ(help.out.rfind("Usage: as-sandbox simulate POLICY.json [options]\n", 0), 0u);
 }
 
+TEST_F(E2eSimulateTest, ControlCharactersFromThePolicyNeverReachTheTerminal) {
+  work_.WriteFile("odd.json", R"({"instanceMinCount": 1, "instanceMaxCount": 1,
+    "schedules": {"timezone": "(GMT +00:00) \u001b[2JNowhere/Zone",
+      "specificDate": [{"type": "SPECIFICDATE", "minInstCount": 2, "maxInstCount": 2,
+        "startDate": "2025-01-15", "startTime": "00:00", "endDate": "2025-01-15",
+        "endTime": "06:00", "timeZone": ""}]}})");
+  test_support::ProcessResult chart =
+      Simulate({"odd.json", "--start", kDayBefore, "--svg", "odd.svg"}, {{"COLUMNS", "80"}});
+  EXPECT_EQ(chart.status, 0) << chart.err;
+  EXPECT_EQ(chart.out.find('\x1b'), std::string::npos);
+  // A zone tzdata does not know keeps the label's offset.
+  EXPECT_NE(chart.out.find("(UTC+00:00)"), std::string::npos) << chart.out;
+  EXPECT_EQ(work_.ReadFile("odd.svg").find('\x1b'), std::string::npos);
+  test_support::ProcessResult history = Simulate({"odd.json", "--start", kDayBefore, "--json"});
+  EXPECT_NE(history.out.find("\\u001b[2JNowhere/Zone"), std::string::npos) << history.out;
+}
+
 }  // namespace
 }  // namespace e2e
