@@ -12,11 +12,11 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kLeft = 70;
 constexpr int kRight = 940;
-constexpr int kDemandTop = 60;
-constexpr int kDemandBottom = 170;
-constexpr int kInstancesTop = 205;
-constexpr int kInstancesBottom = 345;
-constexpr int kEventsY = 362;
+constexpr int kDemandTop = 80;
+constexpr int kDemandBottom = 190;
+constexpr int kInstancesTop = 225;
+constexpr int kInstancesBottom = 365;
+constexpr int kEventsY = 382;
 
 std::string format(const char* pattern, double a, double b) {
   char text[64];
@@ -76,7 +76,13 @@ std::string RenderSvgChart(const Simulation& simulation, const ChartDescription&
          "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(kWidth) +
          " " + std::to_string(height) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
   out += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  out += textElement(kLeft, 24, chart.title, " font-size=\"14\" font-weight=\"bold\"");
+  // The title on two lines, split after its last colon: what and when.
+  const std::size_t colon = chart.title.rfind(": ");
+  out += textElement(kLeft, 24, chart.title.substr(0, colon),
+                     " font-size=\"14\" font-weight=\"bold\"");
+  if (colon != std::string::npos) {
+    out += textElement(kLeft, 44, chart.title.substr(colon + 2), " font-size=\"13\"");
+  }
   if (data.empty()) return out + textElement(kLeft, 60, "Nothing to show.") + "</svg>\n";
 
   double peak = 1;
