@@ -86,10 +86,10 @@ class RequestLog {
 
   void Record(const std::string& method, const std::string& target, int status, std::size_t bytes) {
     const std::time_t now = std::time(nullptr);
-    const std::string line = sandbox::FormatLocal(now, 0, true) + "Z " +
-                             sandbox::Visible(method, 20) + " " + sandbox::Visible(target, 300) +
-                             " " + std::to_string(status) + " " + std::to_string(bytes) +
-                             " bytes\n";
+    std::string line = sandbox::FormatLocal(now, 0, true) + "Z " + sandbox::Visible(method, 20) +
+                       " " + sandbox::Visible(target, 300) + " " + std::to_string(status) + " " +
+                       std::to_string(bytes) + " bytes\n";
+    line[10] = 'T';  // 2025-01-15T08:00:00Z
     std::lock_guard lock(mutex_);
     if (file_.is_open()) file_ << line << std::flush;
     if (verbose_) std::cerr << line << std::flush;
