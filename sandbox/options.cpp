@@ -48,6 +48,11 @@ Options:
   --port N                  port on 127.0.0.1 (default 0: a free port)
   --http                    plain HTTP instead of HTTPS with a self-signed certificate
   --data FILE               load the state from FILE and save every change to it
+                            (default with --init-config: DIR/sandbox-state.json)
+  --workload FILE           demand for the scaling histories from a CSV file
+                            (time, metric, demand) instead of the built-in working day
+  --log FILE                append a line per request (time, method, target, status)
+  -v, --verbose             write those lines to standard error
   --token-ttl-requests N    an access token serves N requests (default 0: no limit)
   --token-ttl-seconds S     an access token lives S seconds (default 0: no limit)
   --max-body BYTES          largest request body accepted (default 65536)
@@ -66,7 +71,11 @@ Options:
   --apps A,B,...            applications of the space (default myapp,java-app,node-app)
   --client-id ID            client ID the token endpoint accepts (default cf)
   --client-secret SECRET    client secret the token endpoint accepts (default empty)
-  --help                    print this text
+  -h, --help                print this text
+
+  as-sandbox simulate POLICY.json [options]
+                            what a policy would do, without a server (see
+                            as-sandbox simulate --help)
 )";
 }
 
@@ -99,6 +108,8 @@ std::expected<Options, std::string> ParseOptions(const std::vector<std::string>&
   const std::map<std::string, Setter> valued = {
       {"--port", integer(port, 0, 65535)},
       {"--data", text(options.dataFile)},
+      {"--workload", text(options.workloadFile)},
+      {"--log", text(options.logFile)},
       {"--token-ttl-requests", integer(options.tokenTtlRequests, 0, INT64_MAX)},
       {"--token-ttl-seconds", integer(options.tokenTtlSeconds, 0, INT64_MAX / 1000)},
       {"--max-body", integer(maxBody, 1, 1 << 30)},
@@ -137,9 +148,9 @@ std::expected<Options, std::string> ParseOptions(const std::vector<std::string>&
       {"--client-secret", text(options.clientSecret)},
   };
   const std::map<std::string, bool*> switches = {
-      {"--http", &options.plainHttp},
-      {"--ssl-verify", &options.sslVerify},
-      {"--help", &options.help},
+      {"--http", &options.plainHttp},  {"--ssl-verify", &options.sslVerify},
+      {"--help", &options.help},       {"-h", &options.help},
+      {"--verbose", &options.verbose}, {"-v", &options.verbose},
   };
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -180,6 +191,11 @@ std::expected<Options, std::string> ParseOptions(const std::vector<std::string>&
         std::find(options.apps.begin(), options.apps.end(), app) == options.apps.end())
       return std::unexpected("--history-records names an application the space does not have: " +
                              app);
+  }
+  // The state lives beside the login it belongs to, so that a restart with
+  // the same directory keeps both.
+  if (options.dataFile.empty() && !options.initConfigDir.empty()) {
+    options.dataFile = options.initConfigDir + "/sandbox-state.json";
   }
   if (options.spaceGuid.empty()) return std::unexpected("--space-guid must not be empty");
   return options;

@@ -13,7 +13,10 @@ namespace sandbox {
 struct Options {
   int port = 0;  // 0: any free port
   bool plainHttp = false;
-  std::string dataFile;          // empty: state lives in memory only
+  std::string dataFile;  // empty: state lives in memory only (or in the --init-config directory)
+  std::string workloadFile;      // empty: the built-in working day
+  std::string logFile;           // record each request here; empty: nowhere
+  bool verbose = false;          // record each request on standard error
   int64_t tokenTtlRequests = 0;  // 0: no limit by request count
   int64_t tokenTtlSeconds = 0;   // 0: no limit by age
   std::size_t maxBodyBytes = 64 * 1024;

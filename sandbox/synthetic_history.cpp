@@ -4,20 +4,14 @@
 #include <array>
 #include <string>
 
+#include "sandbox/mix_bits.h"
+
 namespace sandbox {
 namespace {
 
 constexpr int64_t kSecond = 1000;
 constexpr int64_t kMinute = 60 * kSecond;
 constexpr int64_t kMaxInstances = 10;
-
-// SplitMix64: well-spread values from consecutive indexes.
-uint64_t mix(uint64_t value) {
-  value += 0x9e3779b97f4a7c15ULL;
-  value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  value = (value ^ (value >> 27)) * 0x94d049bb133111ebULL;
-  return value ^ (value >> 31);
-}
 
 struct Metric {
   const char* name;
@@ -39,7 +33,7 @@ std::vector<HistoryRecord> SyntheticHistory(int64_t count, int64_t nowMillis) {
   // the instance counts are then chained from the oldest forward.
   int64_t start = nowMillis - 2 * kMinute;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    const uint64_t random = mix(i);
+    const uint64_t random = MixBits(i);
     HistoryRecord& record = records[i];
     record.startTime = start - start % kSecond;
     record.endTime = record.startTime + (5 + static_cast<int64_t>(random % 86)) * kSecond;
@@ -65,7 +59,7 @@ std::vector<HistoryRecord> SyntheticHistory(int64_t count, int64_t nowMillis) {
   int64_t instances = 2;
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
     HistoryRecord& record = *it;
-    const uint64_t random = mix(static_cast<uint64_t>(it - records.rbegin()) ^ 0x5bd1e995);
+    const uint64_t random = MixBits(static_cast<uint64_t>(it - records.rbegin()) ^ 0x5bd1e995);
     const int64_t step = 1 + static_cast<int64_t>(random % 3);
     int64_t target = instances;
     if (record.trigger.thresholdType == "upper") {

@@ -16,6 +16,17 @@ TEST(OptionsTest, ReadsValuesAndRefusesBadOnes) {
   EXPECT_EQ(options->nowMillis, 1000);
   EXPECT_EQ(options->initConfigDir, "/tmp/x");
 
+  auto session =
+      ParseOptions({"-h", "-v", "--log", "/tmp/l", "--workload=w.csv", "--init-config", "/tmp/c"});
+  ASSERT_TRUE(session);
+  EXPECT_TRUE(session->help);
+  EXPECT_TRUE(session->verbose);
+  EXPECT_EQ(session->logFile, "/tmp/l");
+  EXPECT_EQ(session->workloadFile, "w.csv");
+  EXPECT_EQ(session->dataFile, "/tmp/c/sandbox-state.json");  // beside the login
+  EXPECT_EQ(ParseOptions({"--init-config", "/tmp/c", "--data", "/tmp/d"})->dataFile, "/tmp/d");
+  EXPECT_EQ(ParseOptions({})->dataFile, "");
+
   auto counts = ParseOptions({"--history-records", "100000", "--history-records=myapp=7"});
   ASSERT_TRUE(counts);
   EXPECT_EQ(counts->historyRecords, (std::map<std::string, int64_t>{{"", 100000}, {"myapp", 7}}));
