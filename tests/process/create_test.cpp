@@ -328,6 +328,51 @@ TEST_F(CreateProcessTest, UnwritableSavePathIsExplainedAndAskedAgain) {
   EXPECT_FALSE(config_.Exists("missing"));
 }
 
+// A type whose metric list is null has no list of its own and offers those
+// of "default"; only an empty list (or none for "default" either) ends the
+// command.
+TEST_F(CreateProcessTest, NullMetricListFallsBackToTheListOfDefault) {
+  const std::string noMetrics =
+      "FAILED\nInvalid default values from server side: no metric types for application type "
+      "Java.\n\n";
+  struct Case {
+    std::string mapping;
+    std::string err;
+  };
+  const Case cases[] = {
+      {R"({"Java": null, "default": ["Memory", "Throughput"]})", ""},
+      {R"({"Java": [], "default": ["Memory", "Throughput"]})", noMetrics},
+      {R"({"Java": null})", noMetrics},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mapping);
+    std::string defaults(kDefaults);
+    const std::size_t at = defaults.find("{\"Java\"");
+    defaults.replace(at, defaults.find('}', at) + 1 - at, c.mapping);
+    server_.Handle([defaults](const test_support::RecordedRequest&) {
+      test_support::ScriptedReply reply;
+      reply.body = defaults;
+      return reply;
+    });
+    test_support::ProcessResult result = Create("1\n1\n0\n1\n\n\n0\n0\n\n\n\n\n\n\n\n");
+    EXPECT_EQ(result.err, c.err);
+    if (!c.err.empty()) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_TRUE(result.out.ends_with("Choose one of the application types above:> 0\n"));
+      continue;
+    }
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Choose one of the application types above:> 0\n"
+                              "\nPlease select a metric type:\n"
+                              "[0] Memory\n"
+                              "[1] Throughput\n"
+                              "Choose one of the metric types above:> 1\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\"metricType\": \"Throughput\""), std::string::npos);
+  }
+}
+
 TEST_F(CreateProcessTest, MalformedConstraintFromTheServiceAborts) {
   std::string defaults(kDefaults);
   defaults.replace(defaults.find("\"300,60,3600,seconds\""), 21, "\"300\"");

@@ -25,7 +25,7 @@ models::DefaultValues oneMetric() {
   models::DefaultValues defaults;
   defaults.ValueConstraints = std::vector{constraint};
   defaults.AppTypeMetricMapping =
-      std::map<std::string, std::vector<std::string>>{{"default", {"Memory"}}};
+      models::MetricsByAppType{{"default", std::vector<std::string>{"Memory"}}};
   return defaults;
 }
 
