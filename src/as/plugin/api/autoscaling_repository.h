@@ -47,7 +47,8 @@ class AutoscalingRepository {
 };
 
 // The service endpoint is AS_SERVER when set, else the Cloud Foundry API
-// endpoint with its first "api" replaced by "ScalingAPI".
+// endpoint with its first "api" replaced by "ScalingAPI"; trailing slashes
+// are dropped.
 std::unique_ptr<AutoscalingRepository> NewAutoscalingRepository(
     sdk::plugin::PluginContext& context);
 // Over a given client (and its context).
