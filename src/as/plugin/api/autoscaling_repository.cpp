@@ -95,11 +95,17 @@ class restAutoscalingRepository : public AutoscalingRepository {
 
 std::string ServiceEndpoint(sdk::plugin::PluginContext& context) {
   const char* server = std::getenv("AS_SERVER");
-  if (server != nullptr && *server != '\0') return server;
-  std::string endpoint = context.CF().APIEndpoint();
-  if (size_t api = endpoint.find("api"); api != std::string::npos) {
-    endpoint.replace(api, 3, "ScalingAPI");
+  std::string endpoint;
+  if (server != nullptr && *server != '\0') {
+    endpoint = server;
+  } else {
+    endpoint = context.CF().APIEndpoint();
+    if (size_t api = endpoint.find("api"); api != std::string::npos) {
+      endpoint.replace(api, 3, "ScalingAPI");
+    }
   }
+  // Every path begins with "/": "https://host/" would give "//v1/...".
+  while (endpoint.ends_with('/')) endpoint.pop_back();
   return endpoint;
 }
 

@@ -70,18 +70,6 @@ std::string getSpecificDateEvent(std::int64_t startMilliseconds) {
            {{"Datetime", formatScheduleTime(startMilliseconds)}});
 }
 
-// The service's time type counts nanoseconds and so spans only the years
-// 1678 to 2261; a flag outside them is clamped to that range, which selects
-// the same history records, instead of wrapping around.
-std::optional<api::AutoscalingRepository::TimePoint> toTimePoint(
-    const std::optional<HistoryInstant>& instant) {
-  using TimePoint = api::AutoscalingRepository::TimePoint;
-  if (!instant) return std::nullopt;
-  const auto earliest = std::chrono::time_point_cast<std::chrono::microseconds>(TimePoint::min());
-  const auto latest = std::chrono::time_point_cast<std::chrono::microseconds>(TimePoint::max());
-  return TimePoint(std::clamp(*instant, earliest, latest).time_since_epoch());
-}
-
 // The flag message around a time flag's parse error.
 Error flagError(std::string_view flagName, const Error& parseError) {
   return Error(T("Failed to process flag '{{.FlagName}}'. Error: {{.ErrorMessage}}",
@@ -102,8 +90,7 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
 
   const auto appGuid = findAppGuid(context_, *appName);
   if (!appGuid) return appGuid.error();
-  const auto history = api::NewAutoscalingRepository(context_)->GetHistory(
-      *appGuid, toTimePoint(*start), toTimePoint(*end));
+  const auto history = api::NewAutoscalingRepository(context_)->GetHistory(*appGuid, *start, *end);
   if (!history) {
     return Error(T("Error when trying to query auto-scaling policy. Error: {{.ErrorMessage}}",
                    {{"ErrorMessage", history.error().Message()}}));

@@ -2,11 +2,9 @@
 
 #include <utf8proc.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <ctime>
-#include <limits>
 #include <optional>
 
 #include "as/plugin/i18n/i18n.h"
@@ -186,6 +184,53 @@ std::uint64_t prependFraction(std::string& out, std::uint64_t value, int precisi
   return value;
 }
 
+// Spans in nanoseconds. 128 bits hold, exactly, the span between any two
+// millisecond counts and the clock's nanoseconds: a 64-bit count of
+// nanoseconds ends at 292 years.
+using Nanoseconds = __int128;
+
+std::string formatSpan(Nanoseconds span) {
+  const bool negative = span < 0;
+  // Unsigned negation keeps the most negative count exact.
+  const auto magnitude =
+      negative ? 0 - static_cast<unsigned __int128>(span) : static_cast<unsigned __int128>(span);
+  if (magnitude == 0) return "0s";
+  // The whole seconds of any such span fit 64 bits.
+  const auto seconds = static_cast<std::uint64_t>(magnitude / 1'000'000'000);
+  std::uint64_t nanoseconds = static_cast<std::uint64_t>(magnitude % 1'000'000'000);
+
+  std::string out;
+  if (seconds == 0) {
+    int precision = 0;
+    if (nanoseconds < 1'000) {
+      out = "ns";
+    } else if (nanoseconds < 1'000'000) {
+      out = "\u00b5s";
+      precision = 3;
+    } else {
+      out = "ms";
+      precision = 6;
+    }
+    nanoseconds = prependFraction(out, nanoseconds, precision);
+    prependInteger(out, nanoseconds);
+  } else {
+    out = "s";
+    prependFraction(out, nanoseconds, 9);
+    prependInteger(out, seconds % 60);
+    const std::uint64_t minutes = seconds / 60;
+    if (minutes > 0) {
+      out.insert(out.begin(), 'm');
+      prependInteger(out, minutes % 60);
+      if (const std::uint64_t hours = minutes / 60; hours > 0) {
+        out.insert(out.begin(), 'h');
+        prependInteger(out, hours);
+      }
+    }
+  }
+  if (negative) out.insert(out.begin(), '-');
+  return out;
+}
+
 }  // namespace
 
 std::string upperCase(std::string_view text) {
@@ -235,60 +280,18 @@ std::string formatScheduleTime(std::int64_t milliseconds) {
          twoDigits(fields->tm_min) + (fields->tm_hour < 12 ? " AM" : " PM");
 }
 
-std::string formatDuration(std::chrono::nanoseconds span) {
-  const std::int64_t count = span.count();
-  const bool negative = count < 0;
-  // Unsigned negation keeps the most negative count exact.
-  std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
-  if (magnitude == 0) return "0s";
-
-  std::string out;
-  if (magnitude < 1'000'000'000) {
-    int precision = 0;
-    if (magnitude < 1'000) {
-      out = "ns";
-    } else if (magnitude < 1'000'000) {
-      out = "\u00b5s";
-      precision = 3;
-    } else {
-      out = "ms";
-      precision = 6;
-    }
-    magnitude = prependFraction(out, magnitude, precision);
-    prependInteger(out, magnitude);
-  } else {
-    out = "s";
-    magnitude = prependFraction(out, magnitude, 9);
-    prependInteger(out, magnitude % 60);
-    magnitude /= 60;
-    if (magnitude > 0) {
-      out.insert(out.begin(), 'm');
-      prependInteger(out, magnitude % 60);
-      magnitude /= 60;
-      if (magnitude > 0) {
-        out.insert(out.begin(), 'h');
-        prependInteger(out, magnitude);
-      }
-    }
-  }
-  if (negative) out.insert(out.begin(), '-');
-  return out;
-}
+std::string formatDuration(std::chrono::nanoseconds span) { return formatSpan(span.count()); }
 
 std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds,
                         std::chrono::system_clock::time_point now) {
-  // 128 bits hold any difference of two millisecond counts in nanoseconds.
-  const __int128 start = static_cast<__int128>(startMilliseconds) * 1'000'000;
-  const __int128 end =
+  const Nanoseconds start = static_cast<Nanoseconds>(startMilliseconds) * 1'000'000;
+  const Nanoseconds end =
       endMilliseconds == 0
-          ? static_cast<__int128>(
+          ? static_cast<Nanoseconds>(
                 std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch())
                     .count())
-          : static_cast<__int128>(endMilliseconds) * 1'000'000;
-  const __int128 span = std::clamp<__int128>(end - start, std::numeric_limits<std::int64_t>::min(),
-                                             std::numeric_limits<std::int64_t>::max());
-  return formatDuration(std::chrono::nanoseconds(static_cast<std::int64_t>(span)));
+          : static_cast<Nanoseconds>(endMilliseconds) * 1'000'000;
+  return formatSpan(end - start);
 }
 
 std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds) {

@@ -41,6 +41,7 @@ struct Store {
 // The plug-in's own ids beyond the fixed set: the unit texts and the two
 // percentage questions of policy-create.
 const std::set<std::string> kPluginAdditions = {
+    "Failed to save policy file '{{.FileName}}'. Error: {{.ErrorMessage}}",
     "Number of instance percentage to increase per scaling out",
     "Number of instance percentage to reduce per scaling in",
     "instance(s)",

@@ -20,7 +20,9 @@
 #include "sdk/common/json/writer.h"
 #include "sdk/common/strings.h"
 #include "sdk/plugin/plugin_context.h"
+#include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/ui.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::commands::create {
 
@@ -86,19 +88,34 @@ Status writeFile(const std::string& path, std::string_view content) {
   return std::nullopt;
 }
 
-// Asks where the document goes and saves or prints it.
+// One line that says which path could not be written and why.
+std::string saveFailure(std::string_view path, const Error& error) {
+  const std::string reason = error.Code() != 0 ? std::strerror(error.Code()) : error.Message();
+  return sdk::tarvenn::terminal::FailureColor(
+      i18n::T("Failed to save policy file '{{.FileName}}'. Error: {{.ErrorMessage}}",
+              {{"FileName", sdk::tarvenn::terminal::VisibleText(path)},
+               {"ErrorMessage", sdk::tarvenn::terminal::VisibleText(reason)}}));
+}
+
+// Asks where the document goes and saves or prints it. A path that cannot be
+// written is explained and the question asked again: the answers that built
+// the document are not lost to a mistyped path.
 Status saveOrPrint(UI& ui, const std::string& document) {
-  Result<std::string> answer =
-      askText(ui, i18n::T("Save the policy file (or empty to print to console)"));
-  if (!answer) return std::move(answer.error());
-  Result<std::string> path = expandHome(sdk::common::Trim(*answer));
-  if (!path) return std::move(path.error());
-  if (path->empty()) {
-    ui.Say("\n");
-    ui.Say(document);
-    return std::nullopt;
+  while (true) {
+    Result<std::string> answer =
+        askText(ui, i18n::T("Save the policy file (or empty to print to console)"));
+    if (!answer) return std::move(answer.error());
+    const std::string_view typed = sdk::common::Trim(*answer);
+    Result<std::string> path = expandHome(typed);
+    if (path && path->empty()) {
+      ui.Say("\n");
+      ui.Say(document);
+      return std::nullopt;
+    }
+    Status failed = path ? writeFile(*path, document) : Status(path.error());
+    if (!failed) return std::nullopt;
+    ui.Say(saveFailure(path ? std::string_view(*path) : typed, *failed));
   }
-  return writeFile(*path, document);
 }
 
 }  // namespace

@@ -41,8 +41,11 @@ Result<std::string> askText(UI& ui, std::string question) {
 
 Result<bool> confirm(UI& ui, std::string question) {
   bool answer = false;
-  if (sdk::common::Status error =
-          ui.Prompt(std::move(question), questionOptions()).Resolve(answer)) {
+  // Unlike the other questions, the console itself explains a bad answer and
+  // asks again.
+  PromptOptions options = questionOptions();
+  options.NoLoop = false;
+  if (sdk::common::Status error = ui.Prompt(std::move(question), options).Resolve(answer)) {
     return std::unexpected(std::move(*error));
   }
   return answer;

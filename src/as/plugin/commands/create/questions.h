@@ -27,9 +27,10 @@ using StringValidator = std::function<bool(const std::string&)>;
 sdk::common::Result<std::string> askText(sdk::tarvenn::terminal::UI& ui, std::string question);
 
 // A yes/no question (`question` as it stands). Yes for y/yes, no for n/no or
-// an empty answer, in any case. Any other answer is the error "input must be
-// 'y', 'n', 'yes' or 'no'", a reading error the console's error: both end
-// the command.
+// an empty answer, in any case. Any other answer gets the console's
+// complaint in the failure colour and the question again, so a typo costs
+// none of the answers given so far. Fails only with the console's reading
+// error.
 sdk::common::Result<bool> confirm(sdk::tarvenn::terminal::UI& ui, std::string question);
 
 // The instance-count questions; they explain a bad answer and ask again.

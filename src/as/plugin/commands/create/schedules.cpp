@@ -116,21 +116,26 @@ std::int64_t minutesOf(const std::string& date, const std::string& time) {
   return *dayNumber(date) * 24 * 60 + *minutesOfDay(time);
 }
 
-// Asks the end date (not before the start date) and the end time until the
-// end lies strictly after the start. A start at the last minute of the end
-// date can only be met by a later end date, so both are asked again.
-Status askEnd(UI& ui, models::SpecificDate& record) {
-  const std::int64_t startDay = *dayNumber(record.StartDate);
-  const std::int64_t start = minutesOf(record.StartDate, record.StartTime);
+// Asks the end date until it is not before the start date.
+Result<std::string> askEndDate(UI& ui, std::int64_t startDay) {
   while (true) {
-    Result<std::string> endDate;
-    while (true) {
-      endDate = getStringInput(ui, i18n::T("End date('YYYY-MM-DD')"), dateCheck(ui));
-      if (!endDate) return std::move(endDate.error());
-      if (*dayNumber(*endDate) >= startDay) break;
-      ui.Say(i18n::T(
-          "Incorrect input. End date cannot be earlier than start date. Please try again."));
-    }
+    Result<std::string> endDate =
+        getStringInput(ui, i18n::T("End date('YYYY-MM-DD')"), dateCheck(ui));
+    if (!endDate || *dayNumber(*endDate) >= startDay) return endDate;
+    ui.Say(
+        i18n::T("Incorrect input. End date cannot be earlier than start date. Please try again."));
+  }
+}
+
+// Asks the end date and the end time until the end lies strictly after the
+// start. After a start that is not earlier, only the end time is asked again
+// while a later time exists on the end date; a start at the last minute of
+// the end date needs a later date, so then the end date is asked first.
+Status askEnd(UI& ui, models::SpecificDate& record) {
+  const std::int64_t start = minutesOf(record.StartDate, record.StartTime);
+  Result<std::string> endDate = askEndDate(ui, *dayNumber(record.StartDate));
+  if (!endDate) return std::move(endDate.error());
+  while (true) {
     Result<std::string> endTime = getStringInput(ui, i18n::T("End time('hh:mm')"), timeCheck(ui));
     if (!endTime) return std::move(endTime.error());
     if (start < minutesOf(*endDate, *endTime)) {
@@ -141,6 +146,10 @@ Status askEnd(UI& ui, models::SpecificDate& record) {
     ui.Say(i18n::T(
         "Incocrrect input. Start date time should be earlier than end date time. Please try "
         "again."));
+    if (start >= minutesOf(*endDate, "23:59")) {
+      endDate = askEndDate(ui, *dayNumber(record.StartDate));
+      if (!endDate) return std::move(endDate.error());
+    }
   }
 }
 

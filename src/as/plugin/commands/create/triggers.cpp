@@ -60,9 +60,9 @@ std::string applicationTypeLabel(const std::string& type) {
   return type;
 }
 
-using AppTypeMetricMapping = std::map<std::string, std::vector<std::string>>;
+using models::MetricsByAppType;
 
-Result<std::string> getApplicationType(UI& ui, const AppTypeMetricMapping& mapping) {
+Result<std::string> getApplicationType(UI& ui, const MetricsByAppType& mapping) {
   if (mapping.empty()) {
     // The three texts about empty defaults have no catalogue entry.
     return std::unexpected(Error("Invalid default values from server side: no application types."));
@@ -80,15 +80,17 @@ Result<std::string> getApplicationType(UI& ui, const AppTypeMetricMapping& mappi
 }
 
 Result<std::string> getInstanceMetricType(UI& ui, const std::string& type,
-                                          const AppTypeMetricMapping& mapping) {
+                                          const MetricsByAppType& mapping) {
+  // A type without a list of its own (missing or null) offers the metrics
+  // of "default"; an empty list offers none.
   auto found = mapping.find(type);
-  if (found == mapping.end()) found = mapping.find("default");
-  if (found == mapping.end() || found->second.empty()) {
+  if (found == mapping.end() || !found->second) found = mapping.find("default");
+  if (found == mapping.end() || !found->second || found->second->empty()) {
     return std::unexpected(
         Error("Invalid default values from server side: no metric types for application type " +
               type + "."));
   }
-  const std::vector<std::string>& metrics = found->second;
+  const std::vector<std::string>& metrics = *found->second;
   Result<std::size_t> index = chooseIndex(ui, "\nPlease select a metric type:", metrics,
                                           "Choose one of the metric types above:");
   if (!index) return std::unexpected(std::move(index.error()));
@@ -117,8 +119,8 @@ Result<std::int64_t> getStepCount(UI& ui, std::int64_t max, bool percentage,
 
 // Asks one scaling rule and returns it as a map-built object.
 Result<Value::Object> getPolicyTrigger(UI& ui, const models::ValueConstraint& constraints,
-                                       const std::string& appType,
-                                       const AppTypeMetricMapping& mapping, std::int64_t max) {
+                                       const std::string& appType, const MetricsByAppType& mapping,
+                                       std::int64_t max) {
   Value::Object rule;
   Result<std::string> metric = getInstanceMetricType(ui, appType, mapping);
   if (!metric) return std::unexpected(std::move(metric.error()));
@@ -238,8 +240,7 @@ Status setPolicyTriggers(UI& ui, const DefaultValuesSource& readDefaults, Policy
     return Error("Invalid default values from server side: no constraints for policy triggers.");
   }
   const models::ValueConstraint& constraints = defaults->ValueConstraints->front();
-  const AppTypeMetricMapping mapping =
-      defaults->AppTypeMetricMapping.value_or(AppTypeMetricMapping{});
+  const MetricsByAppType mapping = defaults->AppTypeMetricMapping.value_or(MetricsByAppType{});
 
   Result<std::string> appType = getApplicationType(ui, mapping);
   if (!appType) return std::move(appType.error());

@@ -25,7 +25,7 @@ models::DefaultValues oneMetric() {
   models::DefaultValues defaults;
   defaults.ValueConstraints = std::vector{constraint};
   defaults.AppTypeMetricMapping =
-      std::map<std::string, std::vector<std::string>>{{"default", {"Memory"}}};
+      models::MetricsByAppType{{"default", std::vector<std::string>{"Memory"}}};
   return defaults;
 }
 
@@ -106,12 +106,22 @@ TEST_F(CreateCommandTest, SavesToTheTrimmedPathWithTheUsualPermissions) {
   EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-TEST_F(CreateCommandTest, FailedWriteEndsTheCommandWithItsError) {
+TEST_F(CreateCommandTest, UnwritablePathIsExplainedAndTheSaveQuestionAskedAgain) {
   test_support::TempDir dir;
-  Console console("1\n2\n" + std::string(kRuleAnswers) + dir.Join("missing/p.json") + "\n");
-  sdk::common::Status error = create(console);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->Message(), "open " + dir.Join("missing/p.json") + ": No such file or directory");
+  const std::string save = "Save the policy file (or empty to print to console)> ";
+  Console console("1\n2\n" + std::string(kRuleAnswers) + dir.Join("missing/p.json") + "\n" +
+                  dir.Path() + "\n~nobody-here/p.json\n" + dir.Join("p.json") + "\n");
+  ASSERT_EQ(create(console), std::nullopt);
+  const std::string transcript = console.Transcript();
+  EXPECT_EQ(transcript.substr(transcript.find(save)),
+            save + dir.Join("missing/p.json") + "\n" + "Failed to save policy file '" +
+                dir.Join("missing/p.json") + "'. Error: No such file or directory\n" + save +
+                dir.Path() + "\n" + "Failed to save policy file '" + dir.Path() +
+                "'. Error: Is a directory\n" + save + "~nobody-here/p.json\n" +
+                "Failed to save policy file '~nobody-here/p.json'. Error: cannot expand "
+                "user-specific home dir\n" +
+                save + dir.Join("p.json") + "\n");
+  EXPECT_TRUE(dir.ReadFile("p.json").starts_with("{\n\t\"instanceMaxCount\": 2,\n"));
 }
 
 TEST_F(CreateCommandTest, InputEndingMidDialogueWritesNothing) {
@@ -131,13 +141,18 @@ TEST_F(CreateCommandTest, InputEndingMidDialogueWritesNothing) {
   }
 }
 
-TEST_F(CreateCommandTest, InvalidYesNoAnswerEndsTheCommand) {
-  Console console("1\n2\n0\n0\n\n\n\n\n\n\n\n\nperhaps\n");
-  sdk::common::Status error = create(console);
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->Message(), "input must be 'y', 'n', 'yes' or 'no'");
-  EXPECT_TRUE(console.Transcript().ends_with(
-      "Do you want to add another policy trigger?(y/n, default: n)> perhaps\n"));
+TEST_F(CreateCommandTest, TypoAtAYesNoQuestionIsAskedAgainAndKeepsTheAnswers) {
+  Console console("1\n2\n0\n0\n\n\n\n\n\n\n\n\nperhaps\nn\nnope\nn\n\n");
+  ASSERT_EQ(create(console), std::nullopt);
+  const std::string complaint = "Please enter 'y', 'n', 'yes' or 'no'.\n";
+  const std::string another = "Do you want to add another policy trigger?(y/n, default: n)> ";
+  const std::string schedules = "Do you want to set schedules?(y/n, default: n)> ";
+  EXPECT_NE(console.Transcript().find(another + "perhaps\n" + complaint + another + "n\n" +
+                                      schedules + "nope\n" + complaint + schedules + "n\n" +
+                                      "Policy is created successfully.\n"),
+            std::string::npos)
+      << console.Transcript();
+  EXPECT_NE(console.Transcript().find("\t\"instanceMaxCount\": 2,\n"), std::string::npos);
 }
 
 TEST_F(CreateCommandTest, ScheduleBlockKeepsItsOwnMemberOrderAfterTheSortedMembers) {

@@ -70,25 +70,31 @@ TEST_F(QuestionsTest, UnitShowsInTheComplaints) {
   EXPECT_EQ(value.error().Message(), "Could not read from input: EOF");
 }
 
-TEST_F(QuestionsTest, YesNoQuestionEndsOnAnythingButYesOrNo) {
+TEST_F(QuestionsTest, YesNoQuestionAsksAgainUntilYesOrNo) {
+  const std::string question = "Go on?> ";
+  const std::string complaint = "Please enter 'y', 'n', 'yes' or 'no'.\n";
   struct Case {
-    std::string answer;
+    std::string answers;
     bool yes;
     std::string error;
+    std::string transcript;
   };
   const Case cases[] = {
-      {"Y\n", true, ""},
-      {"yes\n", true, ""},
-      {"YES\n", true, ""},
-      {"n\n", false, ""},
-      {"No\n", false, ""},
-      {"\n", false, ""},
-      {"maybe\n", false, "input must be 'y', 'n', 'yes' or 'no'"},
-      {"", false, "Could not read from input: EOF"},
+      {"Y\n", true, "", question + "Y\n"},
+      {"yes\n", true, "", question + "yes\n"},
+      {"YES\n", true, "", question + "YES\n"},
+      {"n\n", false, "", question + "n\n"},
+      {"No\n", false, "", question + "No\n"},
+      {"\n", false, "", question + "\n"},
+      {"maybe\nyess\ny\n", true, "",
+       question + "maybe\n" + complaint + question + "yess\n" + complaint + question + "y\n"},
+      {"maybe\n", false, "Could not read from input: EOF",
+       question + "maybe\n" + complaint + question},
+      {"", false, "Could not read from input: EOF", question},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    Console console(c.answer);
+    SCOPED_TRACE(c.answers);
+    Console console(c.answers);
     sdk::common::Result<bool> answer = confirm(console.ui, "Go on?");
     if (c.error.empty()) {
       ASSERT_TRUE(answer.has_value());
@@ -97,6 +103,7 @@ TEST_F(QuestionsTest, YesNoQuestionEndsOnAnythingButYesOrNo) {
       ASSERT_FALSE(answer.has_value());
       EXPECT_EQ(answer.error().Message(), c.error);
     }
+    EXPECT_EQ(console.Transcript(), c.transcript);
   }
 }
 

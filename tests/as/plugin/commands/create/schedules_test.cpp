@@ -265,11 +265,9 @@ TEST_F(CreateSchedulesTest, SpecificDateChecksTheCalendarAndTheOrder) {
       "2024-2-29\n"   // wrong form
       "2024-02-28\n"  // before the start date
       "2024-02-29\n"  // same day: accepted
-      "12:00\n"       // not after the start: end date and end time again
-      "2024-02-29\n"
-      "11:00\n"  // still before: again
-      "2024-03-01\n"
-      "0:00\n"
+      "12:00\n"       // not after the start: only the end time again
+      "11:00\n"       // still before: again
+      "12:01\n"
       "1\n4\n"
       "n\n");
   models::Schedules schedules;
@@ -280,8 +278,8 @@ TEST_F(CreateSchedulesTest, SpecificDateChecksTheCalendarAndTheOrder) {
   EXPECT_EQ(date.Type, "SPECIFICDATE");
   EXPECT_EQ(date.StartDate, "2024-02-29");
   EXPECT_EQ(date.StartTime, "12:00");
-  EXPECT_EQ(date.EndDate, "2024-03-01");
-  EXPECT_EQ(date.EndTime, "0:00");
+  EXPECT_EQ(date.EndDate, "2024-02-29");
+  EXPECT_EQ(date.EndTime, "12:01");
   EXPECT_EQ(date.MinInstCount, 1);
   EXPECT_EQ(date.MaxInstCount, 4);
   EXPECT_EQ(date.TimeZone, "");
@@ -300,20 +298,32 @@ TEST_F(CreateSchedulesTest, SpecificDateChecksTheCalendarAndTheOrder) {
                 ask("Start time('hh:mm')", "12:00") + ask("End date('YYYY-MM-DD')", "2024-2-29") +
                 badDate + ask("End date('YYYY-MM-DD')", "2024-02-28") + earlierDate +
                 ask("End date('YYYY-MM-DD')", "2024-02-29") + ask("End time('hh:mm')", "12:00") +
-                notEarlier + ask("End date('YYYY-MM-DD')", "2024-02-29") +
-                ask("End time('hh:mm')", "11:00") + notEarlier +
-                ask("End date('YYYY-MM-DD')", "2024-03-01") + ask("End time('hh:mm')", "0:00") +
-                ask(kMin, "1") + ask(kMax, "4") +
+                notEarlier + ask("End time('hh:mm')", "11:00") + notEarlier +
+                ask("End time('hh:mm')", "12:01") + ask(kMin, "1") + ask(kMax, "4") +
                 ask("Do you want to add another specific date?(y/n, default: n)", "n"));
 }
 
-TEST_F(CreateSchedulesTest, StartAtTheLastMinuteOfTheEndDateCanStillBeMet) {
-  Console console("y\n2024-05-01\n23:59\n2024-05-01\n23:59\n2024-05-02\n00:00\n1\n1\nn\n");
+// No later time exists on the end date, so the end date is asked again
+// before the end time.
+TEST_F(CreateSchedulesTest, StartAtTheLastMinuteOfTheEndDateAsksTheEndDateAgain) {
+  Console console(
+      "y\n2024-05-01\n23:59\n2024-05-01\n23:59\n2024-05-01\n12:00\n2024-05-02\n00:00\n1\n1\nn\n");
   models::Schedules schedules;
   ASSERT_FALSE(setSpecificDates(console.ui, schedules));
   ASSERT_TRUE(schedules.SpecificDate);
   EXPECT_EQ(schedules.SpecificDate->front().EndDate, "2024-05-02");
   EXPECT_EQ(schedules.SpecificDate->front().EndTime, "00:00");
+  const std::string notEarlier = line(
+      "Incocrrect input. Start date time should be earlier than end date time. Please try "
+      "again.");
+  const std::string transcript = console.Transcript();
+  EXPECT_EQ(transcript.substr(transcript.find("End date")),
+            ask("End date('YYYY-MM-DD')", "2024-05-01") + ask("End time('hh:mm')", "23:59") +
+                notEarlier + ask("End date('YYYY-MM-DD')", "2024-05-01") +
+                ask("End time('hh:mm')", "12:00") + notEarlier +
+                ask("End date('YYYY-MM-DD')", "2024-05-02") + ask("End time('hh:mm')", "00:00") +
+                ask(kMin, "1") + ask(kMax, "1") +
+                ask("Do you want to add another specific date?(y/n, default: n)", "n"));
 }
 
 TEST_F(CreateSchedulesTest, AtLeastOneScheduleIsRequired) {
@@ -341,10 +351,10 @@ TEST_F(CreateSchedulesTest, AtLeastOneScheduleIsRequired) {
                 ask("Do you want to add another specific date?(y/n, default: n)", "n"));
 }
 
-// Each prefix of a complete schedule dialogue, and a bad yes/no answer at
-// each of its yes/no questions, ends setSchedules with the error and leaves
-// the policy without schedules.
-TEST_F(CreateSchedulesTest, ReadingErrorsAndBadYesNoAnswersEndTheDialogue) {
+// Each prefix of a complete schedule dialogue ends setSchedules with the
+// reading error and leaves the policy without schedules; a bad yes/no answer
+// at each of its yes/no questions is explained and asked again.
+TEST_F(CreateSchedulesTest, ReadingErrorsEndTheDialogueAndBadYesNoAnswersAreAskedAgain) {
   const std::vector<std::string> answers = {
       "y", "+14:00", "1",          "y",     "10:00",      "11:00", "1", "2", "1,2",
       "n", "y",      "2024-05-01", "10:00", "2024-05-02", "10:00", "1", "2", "n"};
@@ -365,8 +375,14 @@ TEST_F(CreateSchedulesTest, ReadingErrorsAndBadYesNoAnswersEndTheDialogue) {
       PolicyDraft policy;
       sdk::common::Status error = setSchedules(console.ui, policy);
       ASSERT_TRUE(error);
-      EXPECT_EQ(error->Message(), "input must be 'y', 'n', 'yes' or 'no'");
+      EXPECT_EQ(error->Message(), "Could not read from input: EOF");
       EXPECT_FALSE(policy.schedules);
+      const std::string transcript = console.Transcript();
+      const std::size_t question = transcript.rfind('\n', transcript.rfind("maybe\n")) + 1;
+      const std::string asked = transcript.substr(question, transcript.rfind("maybe\n") - question);
+      EXPECT_TRUE(
+          transcript.ends_with("maybe\n" + line("Please enter 'y', 'n', 'yes' or 'no'.") + asked))
+          << transcript;
     }
     typed += answers[count] + "\n";
   }

@@ -28,10 +28,11 @@ models::DefaultValues serviceDefaults() {
   constraint.ScaleOutAdjustment = "changeCapacity";
   models::DefaultValues defaults;
   defaults.ValueConstraints = std::vector{constraint};
+  using Metrics = std::vector<std::string>;
   defaults.AppTypeMetricMapping =
-      std::map<std::string, std::vector<std::string>>{{"NodeJS", {"Memory", "Throughput"}},
-                                                      {"Java", {"Memory", "JVMHeapUsage"}},
-                                                      {"default", {"Memory"}}};
+      models::MetricsByAppType{{"NodeJS", Metrics{"Memory", "Throughput"}},
+                               {"Java", Metrics{"Memory", "JVMHeapUsage"}},
+                               {"default", Metrics{"Memory"}}};
   return defaults;
 }
 
@@ -194,9 +195,20 @@ TEST_F(CreateTriggersTest, DefaultsWithNothingToChooseEndTheCommand) {
        "Invalid default values from server side: no constraints for policy triggers."},
       {"no types", [](models::DefaultValues& d) { d.AppTypeMetricMapping->clear(); },
        "Invalid default values from server side: no application types."},
-      {"no metrics",
+      {"an empty list, whatever default offers",
        [](models::DefaultValues& d) {
-         d.AppTypeMetricMapping = {{{"Go", {}}}};
+         d.AppTypeMetricMapping = {
+             {{"Go", std::vector<std::string>{}}, {"default", std::vector<std::string>{"Memory"}}}};
+       },
+       "Invalid default values from server side: no metric types for application type Go."},
+      {"no list and no default",
+       [](models::DefaultValues& d) {
+         d.AppTypeMetricMapping = {{{"Go", std::nullopt}}};
+       },
+       "Invalid default values from server side: no metric types for application type Go."},
+      {"no list and none for default either",
+       [](models::DefaultValues& d) {
+         d.AppTypeMetricMapping = {{{"Go", std::nullopt}, {"default", std::nullopt}}};
        },
        "Invalid default values from server side: no metric types for application type Go."},
   };
@@ -209,6 +221,19 @@ TEST_F(CreateTriggersTest, DefaultsWithNothingToChooseEndTheCommand) {
     ASSERT_FALSE(written.has_value());
     EXPECT_EQ(written.error().Message(), c.error);
   }
+}
+
+TEST_F(CreateTriggersTest, TypeWithoutAListOfItsOwnOffersTheMetricsOfDefault) {
+  models::DefaultValues defaults = serviceDefaults();
+  (*defaults.AppTypeMetricMapping)["Java"] = std::nullopt;  // null from the service
+  Console console("0\n0\n");
+  (void)rules(console, defaults, 5);
+  EXPECT_NE(console.Transcript().find("Choose one of the application types above:> 0\n"
+                                      "\nPlease select a metric type:\n"
+                                      "[0] Memory\n"
+                                      "Choose one of the metric types above:> 0\n"),
+            std::string::npos)
+      << console.Transcript();
 }
 
 TEST_F(CreateTriggersTest, ServiceErrorIsReturnedBeforeAnyQuestion) {
