@@ -4,7 +4,10 @@
 # DIRS (plus ${NAME}_EXTRA_SOURCES, for generated files). A module without
 # sources yet is an interface library, so the modules above it still link.
 # Unit tests of the module are the *_test.cpp files in tests/<dir without
-# its src/ prefix> for each of DIRS; tests.cmake turns them into one test executable per module.
+# its src/ prefix> for each of DIRS; tests.cmake turns them into one test
+# executable per module. A module's headers may include only its own headers
+# and those of DEPS (and theirs): the layering test checks the includes
+# against ${NAME}_DIRS and ${NAME}_DEPS.
 set(AS_MODULES "" CACHE INTERNAL "")
 
 function(as_module NAME)
@@ -33,5 +36,7 @@ function(as_module NAME)
     target_link_libraries(${NAME} INTERFACE ${ARG_DEPS} ${ARG_LIBS})
   endif()
   set(AS_MODULES ${AS_MODULES} ${NAME} CACHE INTERNAL "")
+  set(${NAME}_DIRS ${ARG_DIRS} CACHE INTERNAL "")
+  set(${NAME}_DEPS ${ARG_DEPS} CACHE INTERNAL "")
   set(${NAME}_TESTS ${tests} CACHE INTERNAL "")
 endfunction()

@@ -1,4 +1,17 @@
 find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Each case of a GoogleTest program becomes a ctest test of its own, named
+# <prefix>.<Suite>.<Case>, so ctest names the failing case and runs cases in
+# parallel (ctest -j). The cases are listed when ctest starts, not at build
+# time. The whole program also runs once with its cases in shuffled order
+# (label "shuffled"), because the cases must not depend on their order.
+function(as_register_tests TARGET PREFIX LABEL TIMEOUT)
+  gtest_discover_tests(${TARGET} TEST_PREFIX "${PREFIX}." DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS ${LABEL} TIMEOUT ${TIMEOUT})
+  add_test(NAME ${PREFIX}.shuffled COMMAND ${TARGET} --gtest_shuffle)
+  set_tests_properties(${PREFIX}.shuffled PROPERTIES LABELS "${LABEL};shuffled" TIMEOUT 900)
+endfunction()
 
 # Shared test helpers: loopback HTTPS servers, certificates, temporary
 # directories, running the executable.
@@ -17,9 +30,8 @@ else()
   target_include_directories(test_support INTERFACE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
 endif()
 
-# One unit-test executable per module: <module>_test, run by ctest with the
-# cases in shuffled order. The target unit_tests builds them all (and
-# nothing else), for the sanitizer run.
+# One unit-test executable per module: <module>_test. The target unit_tests
+# builds them all (and nothing else).
 add_custom_target(unit_tests)
 foreach(module IN LISTS AS_MODULES)
   if(${module}_TESTS)
@@ -28,8 +40,7 @@ foreach(module IN LISTS AS_MODULES)
     target_include_directories(${module}_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${module}_test PRIVATE ${module} test_support GTest::gtest_main GTest::gmock)
     add_dependencies(unit_tests ${module}_test)
-    add_test(NAME ${module} COMMAND ${module}_test --gtest_shuffle)
-    set_tests_properties(${module} PROPERTIES LABELS unit TIMEOUT 300)
+    as_register_tests(${module}_test ${module} unit 300)
   endif()
 endforeach()
 
@@ -46,10 +57,29 @@ if(process_tests)
     add_dependencies(process_test as-sandbox)
     target_compile_definitions(process_test PRIVATE AS_SANDBOX="$<TARGET_FILE:as-sandbox>")
   endif()
-  add_test(NAME process COMMAND process_test --gtest_shuffle)
-  set_tests_properties(process PROPERTIES LABELS process TIMEOUT 900)
+  as_register_tests(process_test process process 300)
 endif()
+
+# The layering test reads the includes under src/ and the module table the
+# build writes here: one line per module, "<name>: <dir>... | <dep>...".
+set(module_table "")
+foreach(module IN LISTS AS_MODULES)
+  string(JOIN " " dirs ${${module}_DIRS})
+  string(JOIN " " deps ${${module}_DEPS})
+  string(APPEND module_table "${module}: ${dirs} | ${deps}\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/module_table.txt "${module_table}")
+add_executable(layering_test ${CMAKE_SOURCE_DIR}/tests/layering/includes_test.cpp)
+target_compile_options(layering_test PRIVATE ${AS_WARNINGS})
+target_compile_definitions(layering_test PRIVATE AS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                           AS_MODULE_TABLE="${CMAKE_BINARY_DIR}/module_table.txt")
+target_link_libraries(layering_test PRIVATE GTest::gtest_main)
+add_dependencies(unit_tests layering_test)
+as_register_tests(layering_test layering unit 60)
 
 if(TARGET sandbox_test)
   add_dependencies(unit_tests sandbox_test)
+  # The sandbox registers its program as one test; its cases are listed here.
+  gtest_discover_tests(sandbox_test TEST_PREFIX "sandbox." DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS unit TIMEOUT 300)
 endif()

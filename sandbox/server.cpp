@@ -148,8 +148,12 @@ std::optional<std::string> Server::Bind(int port) {
     port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
   }
   if (port_ <= 0) {
-    return "cannot listen on 127.0.0.1" +
-           (port == 0 ? std::string() : ":" + std::to_string(port) + bindFailure(port));
+    std::string message = "cannot listen on 127.0.0.1";
+    if (port != 0) {
+      message += ':' + std::to_string(port);
+      message += bindFailure(port);
+    }
+    return message;
   }
   return std::nullopt;
 }

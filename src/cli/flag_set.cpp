@@ -9,7 +9,10 @@ namespace {
 
 using sdk::common::Error;
 
-// Go-style quoting of a value inside an error message.
+// A value as an error message shows it: in double quotes, with a double
+// quote and a backslash escaped by a backslash, line feed, tab and carriage
+// return as \n, \t and \r, every other control byte (below 0x20, and 0x7f)
+// as \x and two lower-case hex digits, and all other bytes as they are.
 std::string quote(std::string_view text) {
   std::string quoted = "\"";
   for (const char c : text) {

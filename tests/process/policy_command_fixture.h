@@ -68,7 +68,7 @@ class PolicyCommandTest : public ::testing::Test {
     options.env = test_support::HostEnvironment(config_.Path());
     options.env["AS_SERVER"] = server_.Url();
     options.env["ORVANECLOUD_COLOR"] = colours ? "true" : "false";
-    options.env["LANG"] = "C";
+    options.env["LANG"] = std::string("C");
     options.workingDirectory = std::move(workingDirectory);
     return test_support::RunAutoScaling(options);
   }

@@ -79,8 +79,10 @@ common::Result<HttpResponse> TraceLoggingTransport::RoundTrip(const HttpRequest&
   bool multipart =
       common::rest::HeaderValue(request.header, "Content-Type").find("multipart/form-data") !=
       std::string::npos;
-  logger.Print("\n" + HeaderColor(T("REQUEST:")) + " [" + timestamp(start) + "]\n" +
-               trace::Sanitize(DumpRequest(request, !multipart)) + "\n");
+  std::string requestDump = "\n";
+  requestDump += HeaderColor(T("REQUEST:")) + " [" + timestamp(start) + "]\n";
+  requestDump += trace::Sanitize(DumpRequest(request, !multipart)) + "\n";
+  logger.Print(requestDump);
   if (multipart) logger.Println("[MULTIPART/FORM-DATA CONTENT HIDDEN]");
 
   common::Result<HttpResponse> response = inner_->RoundTrip(request);
@@ -91,9 +93,11 @@ common::Result<HttpResponse> TraceLoggingTransport::RoundTrip(const HttpRequest&
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   char milliseconds[32];
   std::snprintf(milliseconds, sizeof milliseconds, "%.0fms", elapsed);
-  logger.Print("\n" + HeaderColor(T("RESPONSE:")) + " [" + timestamp(arrival) + "] " +
-               HeaderColor(T("Elapsed:")) + " " + milliseconds + "\n" +
-               trace::Sanitize(DumpResponse(*response)) + "\n");
+  std::string responseDump = "\n";
+  responseDump += HeaderColor(T("RESPONSE:")) + " [" + timestamp(arrival) + "] ";
+  responseDump += HeaderColor(T("Elapsed:")) + " " + milliseconds + "\n";
+  responseDump += trace::Sanitize(DumpResponse(*response)) + "\n";
+  logger.Print(responseDump);
   return response;
 }
 

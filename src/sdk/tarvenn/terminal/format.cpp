@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace sdk::tarvenn::terminal {
 namespace {
@@ -59,7 +60,10 @@ std::string cFormat(const Spec& spec, const char* length, char verb) {
   if (spec.space) format += ' ';
   if (spec.zero) format += '0';
   if (spec.width >= 0) format += std::to_string(spec.width);
-  if (spec.precision >= 0) format += "." + std::to_string(spec.precision);
+  if (spec.precision >= 0) {
+    format += '.';
+    format += std::to_string(spec.precision);
+  }
   format += length;
   format += verb;
   return format;
@@ -101,9 +105,9 @@ std::string formatInteger(const Spec& spec, const FormatArg& arg, bool isSigned,
         Spec magnitude = spec;
         magnitude.width = -1;
         std::uint64_t value = 0 - static_cast<std::uint64_t>(signedValue);
-        return pad("-" + cPrint(cFormat(magnitude, "ll", spec.verb),
-                                static_cast<unsigned long long>(value)),
-                   spec);
+        std::string text = "-";
+        text += cPrint(cFormat(magnitude, "ll", spec.verb), static_cast<unsigned long long>(value));
+        return pad(std::move(text), spec);
       }
       std::uint64_t value = isSigned ? static_cast<std::uint64_t>(signedValue) : unsignedValue;
       return cPrint(cFormat(spec, "ll", spec.verb), static_cast<unsigned long long>(value));

@@ -303,7 +303,10 @@ Status Prompt::resolveChoices(const detail::Destination& destination) {
   std::string text = message_;
   std::size_t position = 0;  // from 1; 0 when no choice is the current value
   for (std::size_t i = 0; i < choices_.size(); ++i) {
-    text += "\n" + std::to_string(i + 1) + ". " + choices_[i];
+    text += '\n';
+    text += std::to_string(i + 1);
+    text += ". ";
+    text += choices_[i];
     if (choices_[i] == destination.current) position = i + 1;
   }
   text += sdk::i18n::T("\nEnter a number");

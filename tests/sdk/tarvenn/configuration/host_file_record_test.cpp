@@ -28,8 +28,12 @@ struct NoteRecord : DataInterface {
   }
   Status Unmarshal(std::string_view bytes) override {
     if (Status failure = raw.Unmarshal(bytes)) return failure;
-    if (const Value* kind = Value(raw.values).Find("Kind")) Kind = kind->AsString();
-    if (const Value* note = Value(raw.values).Find("Note")) Note = note->AsString();
+    if (auto kind = raw.values.find("Kind"); kind != raw.values.end()) {
+      Kind = kind->second.AsString();
+    }
+    if (auto note = raw.values.find("Note"); note != raw.values.end()) {
+      Note = note->second.AsString();
+    }
     return std::nullopt;
   }
 };

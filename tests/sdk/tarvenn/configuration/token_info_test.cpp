@@ -45,8 +45,8 @@ TEST(TokenInfoTest, ReadsTheClaimsOfTheSecondPiece) {
   EXPECT_EQ(uaa.IssueAt.Seconds(), 0);
 
   IAMTokenInfo iam = NewIAMTokenInfo(token(
-      R"({"iam_id":"IBMid-1","sub":"svc","sub_type":"ServiceId","account":{"bss":"b","kav":"k","valid":true}})"));
-  EXPECT_EQ(iam.IAMID, "IBMid-1");
+      R"({"iam_id":"iam-user-1","sub":"svc","sub_type":"ServiceId","account":{"bss":"b","kav":"k","valid":true}})"));
+  EXPECT_EQ(iam.IAMID, "iam-user-1");
   EXPECT_EQ(iam.Accounts.KAVAccountID, "k");
   EXPECT_TRUE(iam.Accounts.Valid);
   EXPECT_EQ(iam.SubjectType, "ServiceId");

@@ -87,6 +87,38 @@ TEST_F(TraceLoggingTransportTest, DumpsRequestAndResponseWithCredentialsMasked) 
           "\n");
 }
 
+TEST_F(TraceLoggingTransportTest, GzipAnswersAreInflatedAndTheirEncodingHeadersLeave) {
+  // gzip of {"note":"inflated by the client"}, mtime 0. The content type is
+  // one the server never compresses itself, so the body goes out as is.
+  const unsigned char kGzip[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xab,
+                                 0x56, 0xca, 0xcb, 0x2f, 0x49, 0x55, 0xb2, 0x52, 0xca, 0xcc, 0x4b,
+                                 0xcb, 0x49, 0x2c, 0x49, 0x4d, 0x51, 0x48, 0xaa, 0x54, 0x28, 0xc9,
+                                 0x48, 0x55, 0x48, 0xce, 0xc9, 0x4c, 0xcd, 0x2b, 0x51, 0xaa, 0x05,
+                                 0x00, 0x4e, 0x3b, 0x38, 0xc9, 0x21, 0x00, 0x00, 0x00};
+  const std::string inflated = R"({"note":"inflated by the client"})";
+  server_.Reply({200,
+                 std::string(reinterpret_cast<const char*>(kGzip), sizeof kGzip),
+                 "application/octet-stream",
+                 {{"Content-Encoding", "gzip"}}});
+  std::string body;
+  common::rest::Reply reply = client_.Do(common::rest::GetRequest(server_.Url() + "/packed"),
+                                         common::rest::Target::Bytes(body));
+  ASSERT_FALSE(reply.error) << reply.error->Message();
+  EXPECT_EQ(body, inflated);
+  ASSERT_TRUE(reply.response.has_value());
+  EXPECT_FALSE(common::rest::HasHeader(reply.response->header, "Content-Encoding"));
+  EXPECT_FALSE(common::rest::HasHeader(reply.response->header, "Content-Length"));
+  const std::string trace = Trace();
+  EXPECT_TRUE(
+      trace.ends_with("\nRESPONSE: [TIME] Elapsed: Nms\n"
+                      "HTTP/1.1 200 OK\r\n"
+                      "Connection: close\r\n"
+                      "Content-Type: application/octet-stream\r\n"
+                      "\r\n" +
+                      inflated + "\n"))
+      << trace;
+}
+
 TEST_F(TraceLoggingTransportTest, HidesMultipartBodies) {
   server_.Reply(204, "", "");
   common::rest::Reply reply = client_.Do(common::rest::PostRequest(server_.Url() + "/upload")

@@ -138,17 +138,18 @@ TEST_F(PromptTest, HintsForEachKindOfDestination) {
     std::any destination;
     std::string shown;
   };
+  const PromptOptions plain;
   PromptOptions required;
   required.Required = true;
   PromptOptions hidden;
   hidden.HideDefault = true;
   const Case cases[] = {
-      {"yes/no holding no", {}, false, "Q [y/N]> "},
-      {"yes/no holding yes", {}, true, "Q [Y/n]> "},
+      {"yes/no holding no", plain, false, "Q [y/N]> "},
+      {"yes/no holding yes", plain, true, "Q [Y/n]> "},
       {"required yes/no", required, true, "Q [y/n]> "},
-      {"empty text", {}, std::string(), "Q ()> "},
-      {"zero", {}, 0, "Q (0)> "},
-      {"float", {}, 2.5, "Q (2.5)> "},
+      {"empty text", plain, std::string(), "Q ()> "},
+      {"zero", plain, 0, "Q (0)> "},
+      {"float", plain, 2.5, "Q (2.5)> "},
       {"required number", required, 3, "Q> "},
       {"default hidden", hidden, 3, "Q> "},
   };
@@ -173,6 +174,7 @@ TEST_F(PromptTest, ComplaintsForEachBadAnswer) {
     std::string complaint;
     std::string error;
   };
+  const PromptOptions plain;
   PromptOptions required;
   required.Required = true;
   PromptOptions validated;
@@ -183,18 +185,10 @@ TEST_F(PromptTest, ComplaintsForEachBadAnswer) {
   const Case cases[] = {
       {"empty but required", std::string("a"), required, "\n", "Please enter value.",
        "input is empty"},
-      {"not a number", 1, {}, "one\n", "Please enter a valid number.", "input is not a number"},
-      {"not a float",
-       1.5,
-       {},
-       "1,5\n",
-       "Please enter a valid floating number.",
+      {"not a number", 1, plain, "one\n", "Please enter a valid number.", "input is not a number"},
+      {"not a float", 1.5, plain, "1,5\n", "Please enter a valid floating number.",
        "input is not a floating point number"},
-      {"not yes/no",
-       true,
-       {},
-       "oui\n",
-       "Please enter 'y', 'n', 'yes' or 'no'.",
+      {"not yes/no", true, plain, "oui\n", "Please enter 'y', 'n', 'yes' or 'no'.",
        "input must be 'y', 'n', 'yes' or 'no'"},
       {"validation", std::string(), validated, "long\n", "at most 3 letters", "at most 3 letters"},
   };

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to this folder: only the files beside this one include it.
+
 // The questions of policy-create. Every question reads through the UI it is
 // given and prints its own complaints there; a question fails only when
 // reading fails.

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to this folder: only the files beside this one include it.
+
 // The schedule questions of policy-create.
 
 #include <optional>

@@ -220,7 +220,7 @@ Result<std::int64_t> getUpperThreshold(UI& ui, std::int64_t lower,
                                        std::string_view constraintString) {
   std::vector<std::string> fields = splitFields(constraintString);
   if (fields.size() < 3) throw sdk::common::Abort("Invalid value constraints from server side.");
-  if (lower >= parseDecimal(fields[0]).value_or(0)) fields[0] = "x";
+  if (lower >= parseDecimal(fields[0]).value_or(0)) fields[0] = std::string("x");
   std::optional<std::int64_t> bottom = parseDecimal(fields[1]);
   std::int64_t newBottom = bottom && *bottom > lower ? *bottom : lower + 1;
   // A top below the new bottom leaves the top as the only answer.

@@ -1,6 +1,5 @@
-// The labels below were generated mechanically from the zone list of the
-// time-zone question and must stay letter for letter as they are: the
-// trailing blank of a few labels is intended and saved with the label.
+// The labels below must stay letter for letter as they are: the trailing
+// blank of a few labels is intended and saved with the label.
 
 #include "as/plugin/commands/create/tz_timezone.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Internal to this folder: only the files beside this one include it.
+
 #include <span>
 #include <string_view>
 
