@@ -163,7 +163,7 @@ TEST(DecodeTest, IntoKeepsWhatTheDocumentDoesNotNameAndReadsPastAnError) {
 TEST(DecodeTest, FirstValueOnlyForDecodeFirst) {
   EXPECT_EQ(DecodeFirst<Inner>(R"({"name":"n"} and more)").value().Name, "n");
   EXPECT_FALSE(Decode<Inner>(R"({"name":"n"} and more)"));
-  EXPECT_EQ(DecodeFirst<Inner>("").error().Detail(), "empty");
+  EXPECT_EQ(DescribeWithoutContent(DecodeFirst<Inner>("").error()), "unexpected end of JSON input");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(ParseTest, WholeTextMustBeOneValueWhileParseFirstIgnoresTheRest) {
   Result<Value> empty = ParseFirst("  ");
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().Kind(), ErrorKind::kDecode);
-  EXPECT_EQ(empty.error().Detail(), "empty");
+  EXPECT_EQ(DescribeWithoutContent(empty.error()), "unexpected end of JSON input");
 }
 
 TEST(ParseTest, NumbersKeepIntegersExactAndPassOthersThroughDouble) {

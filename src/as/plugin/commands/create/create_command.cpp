@@ -1,12 +1,10 @@
 #include "as/plugin/commands/create/create_command.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +13,7 @@
 #include "as/plugin/commands/create/questions.h"
 #include "as/plugin/commands/create/schedules.h"
 #include "as/plugin/i18n/i18n.h"
+#include "sdk/common/file_helpers/atomic_file.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/json/encode.h"
 #include "sdk/common/json/writer.h"
@@ -64,28 +63,6 @@ const Result<std::string>& homeDirectory() {
   return home;
 }
 
-// Creates or replaces `path` with `content`; a new file gets the permission
-// bits 0666 less the process's file-creation mask.
-Status writeFile(const std::string& path, std::string_view content) {
-  auto failure = [&path](std::string_view operation, int code) {
-    return Error(std::string(operation) + " " + path + ": " + std::strerror(code)).WithCode(code);
-  };
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return failure("open", errno);
-  while (!content.empty()) {
-    ssize_t written = write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      int code = errno;
-      close(fd);
-      return failure("write", code);
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (close(fd) != 0) return failure("close", errno);
-  return std::nullopt;
-}
-
 // Asks where the document goes and saves or prints it.
 Status saveOrPrint(UI& ui, const std::string& document) {
   Result<std::string> answer =
@@ -94,11 +71,13 @@ Status saveOrPrint(UI& ui, const std::string& document) {
   Result<std::string> path = expandHome(sdk::common::Trim(*answer));
   if (!path) return std::move(path.error());
   if (path->empty()) {
+    ui.Writer().TakeWriteError();  // the prompts' failures do not count
     ui.Say("\n");
     ui.Say(document);
-    return std::nullopt;
+    return sdk::tarvenn::terminal::CheckWritten(ui.Writer());
   }
-  return writeFile(*path, document);
+  namespace file_helpers = sdk::common::file_helpers;
+  return file_helpers::WriteFileAtomically(*path, document, file_helpers::CreationMode(0666));
 }
 
 }  // namespace
