@@ -2,7 +2,9 @@
 // handler.
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,7 @@
 #include "sdk/plugin/start.h"
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/streams.h"
+#include "sdk/tarvenn/terminal/ui.h"
 #include "sdk/tarvenn/trace/logger.h"
 
 namespace {
@@ -23,6 +26,10 @@ namespace {
 // trace printer, the SDK's English T, then the plug-in's T from the host's
 // locale or the operating system's.
 void initProcess(const char* programPath) {
+  // A write to a closed pipe fails like any other write instead of killing
+  // the process in the middle of its work (after the service was changed,
+  // before a policy is saved).
+  std::signal(SIGPIPE, SIG_IGN);
   cli::SetProgramPath(programPath != nullptr ? programPath : "");
   sdk::tarvenn::terminal::InitColorSupport();
   sdk::tarvenn::trace::SetLogger(nullptr);
@@ -57,12 +64,24 @@ int handleAbort(const sdk::common::Abort& abort) {
   return 1;
 }
 
+// Memory ran out (a huge answer or file despite the size limits, a tight
+// ulimit): the run fails like any other command, never with an abort. The
+// memory of the failed work is free again by now.
+int handleOutOfMemory() {
+  sdk::tarvenn::terminal::UI ui = sdk::tarvenn::terminal::NewStdUI();
+  ui.Failed(std::string_view("out of memory"));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The only catches in the program.
   try {
     return run(argc, argv);
-  } catch (const sdk::common::Abort& abort) {  // the only catch in the program
+  } catch (const sdk::common::Abort& abort) {
     return handleAbort(abort);
+  } catch (const std::bad_alloc&) {
+    return handleOutOfMemory();
   }
 }
