@@ -26,10 +26,12 @@ namespace {
 // trace printer, the SDK's English T, then the plug-in's T from the host's
 // locale or the operating system's.
 void initProcess(const char* programPath) {
-  // A write to a closed pipe fails like any other write instead of killing
-  // the process in the middle of its work (after the service was changed,
-  // before a policy is saved).
+  // A write to a closed pipe, or beyond the file-size limit, fails like any
+  // other write instead of killing the process in the middle of its work
+  // (after the service was changed, before a policy is saved, leaving a
+  // temporary file behind).
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   cli::SetProgramPath(programPath != nullptr ? programPath : "");
   sdk::tarvenn::terminal::InitColorSupport();
   sdk::tarvenn::trace::SetLogger(nullptr);

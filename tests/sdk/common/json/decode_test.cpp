@@ -160,6 +160,15 @@ TEST(DecodeTest, IntoKeepsWhatTheDocumentDoesNotNameAndReadsPastAnError) {
   EXPECT_TRUE(outer.Items->empty());
 }
 
+TEST(DecodeTest, AFailureCanBeToldWithoutTheValue) {
+  Result<Outer> fraction = Decode<Outer>(R"({"number": 1.5})");
+  ASSERT_FALSE(fraction);
+  EXPECT_EQ(fraction.error().Message(),
+            "json: cannot unmarshal number 1.5 into field Outer.number of type int64");
+  EXPECT_EQ(DescribeWithoutContent(fraction.error()),
+            "json: cannot unmarshal number into field Outer.number of type int64");
+}
+
 TEST(DecodeTest, FirstValueOnlyForDecodeFirst) {
   EXPECT_EQ(DecodeFirst<Inner>(R"({"name":"n"} and more)").value().Name, "n");
   EXPECT_FALSE(Decode<Inner>(R"({"name":"n"} and more)"));
