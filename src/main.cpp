@@ -1,6 +1,9 @@
 // Process entry of the auto-scaling plug-in and its top-level recovery
 // handler.
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdint>
@@ -25,7 +28,21 @@ namespace {
 // colour decision (the environment settings are constants), the discarding
 // trace printer, the SDK's English T, then the plug-in's T from the host's
 // locale or the operating system's.
+// Standard streams the parent closed would be taken by the next file or
+// socket opened, and output would land there. Each gets /dev/null opened
+// for reading: input reads as ended, and output fails (and is reported where
+// it matters) instead of going astray.
+void guardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor is `fd`: those below it are open.
+      (void)open("/dev/null", O_RDONLY);
+    }
+  }
+}
+
 void initProcess(const char* programPath) {
+  guardStandardStreams();
   // A write to a closed pipe, or beyond the file-size limit, fails like any
   // other write instead of killing the process in the middle of its work
   // (after the service was changed, before a policy is saved, leaving a
