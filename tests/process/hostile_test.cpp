@@ -439,54 +439,66 @@ TEST_F(HostileTest, HugeOrEndlessInputEndsInAClearErrorNeverAnAbort) {
 // --- Escape sequences ---
 
 TEST_F(HostileTest, ServerTextsReachTheTerminalEscaped) {
+  // As JSON strings (decoded to raw control characters) and as raw bytes.
   const std::string hostile = R"(\u001b]0;owned\u0007\u001b[2J\u009b)";
+  const std::string raw = "\x1b]0;owned\x07\x1b[2J\xc2\x9b";
   const std::string shown = R"(\x1b]0;owned\x07\x1b[2J\u009b)";
   struct Case {
     const char* name;
+    std::string method;
     std::string path;
     ScriptedReply answer;
     std::vector<std::string> args;
+    bool trace;
     std::string expected;  // in the output or the error stream
   };
   const Case cases[] = {
       {"service error",
+       "GET",
        kPolicyPath,
        reply(400, R"({"error":")" + hostile + R"("})"),
        {"policy-show", "myapp"},
+       false,
        "Error: " + shown + "\n"},
       {"cloud foundry error",
+       "GET",
        kAppsPath,
        reply(404,
              R"({"code":1,"error_code":")" + hostile + R"(","description":")" + hostile + R"("})"),
        {"policy-show", "myapp"},
+       false,
        "ErrorCode: " + shown + "\nDescription: " + shown + "\n"},
       {"error body that is not JSON",
-       kPolicyPath,
-       reply(502, "\x1b[2J\x1b]0;owned\x07"),
+       "PUT",
+       std::string(kPolicyPath) + "/status",
+       reply(502, raw),
        {"policy-enable", "myapp"},
-       R"(message: \x1b[2J\x1b]0;owned\x07)"},
+       false,
+       "message: " + shown + "\n"},
       {"policy text",
+       "GET",
        kPolicyPath,
        reply(200, R"({"policyState":")" + hostile +
                       R"(","instanceMinCount":1,"instanceMaxCount":2,"policyTriggers":[)"
                       R"({"metricType":")" +
                       hostile + R"("}],"schedules":{"timezone":")" + hostile + R"("}})"),
        {"policy-show", "myapp"},
+       false,
        "The auto-scaling policy is now " + shown + ".\n"},
       {"trace",
+       "GET",
        kPolicyPath,
-       reply(400, R"({"error":")" + hostile + R"("})"),
+       reply(502, raw, {{"X-Note", raw}}),
        {"policy-show", "myapp"},
-       R"({"error":"\u001b]0;owned)"},
+       true,
+       "X-Note: " + shown + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Serve("GET", kAppsPath, reply(200, kAppFound));
-    Serve(c.path == kPolicyPath && c.args.front() == "policy-enable" ? "PUT" : "GET",
-          c.args.front() == "policy-enable" ? std::string(kPolicyPath) + "/status" : c.path,
-          c.answer);
+    Serve(c.method, c.path, c.answer);
     ProcessOptions options = Options(c.args);
-    if (std::string(c.name) == "trace") options.env["ORVANECLOUD_TRACE"] = "true";
+    if (c.trace) options.env["ORVANECLOUD_TRACE"] = "true";
     ProcessResult result = test_support::RunAutoScaling(options);
     const std::string both = result.out + result.err;
     EXPECT_EQ(both.find('\x1b'), std::string::npos) << both;
