@@ -13,14 +13,14 @@ function(as_register_tests TARGET PREFIX LABEL TIMEOUT)
   set_tests_properties(${PREFIX}.shuffled PROPERTIES LABELS "${LABEL};shuffled" TIMEOUT 900)
 endfunction()
 
-# Shared test helpers: loopback HTTPS servers, certificates, temporary
-# directories, running the executable.
+#Shared test helpers : loopback HTTPS servers, certificates, temporary
+#directories, running the executable.
 file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
 if(support_sources)
   add_library(test_support STATIC ${support_sources})
   target_compile_options(test_support PRIVATE ${AS_WARNINGS})
   target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(test_support PUBLIC PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto
+  target_link_libraries(test_support PUBLIC PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB
                         nlohmann_json::nlohmann_json GTest::gtest Threads::Threads)
   target_compile_definitions(test_support PUBLIC
     AS_EXECUTABLE="$<TARGET_FILE:auto-scaling>"

@@ -1,8 +1,13 @@
 // Process entry of the auto-scaling plug-in and its top-level recovery
 // handler.
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -14,6 +19,7 @@
 #include "sdk/plugin/start.h"
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/streams.h"
+#include "sdk/tarvenn/terminal/ui.h"
 #include "sdk/tarvenn/trace/logger.h"
 
 namespace {
@@ -22,7 +28,27 @@ namespace {
 // colour decision (the environment settings are constants), the discarding
 // trace printer, the SDK's English T, then the plug-in's T from the host's
 // locale or the operating system's.
+// Standard streams the parent closed would be taken by the next file or
+// socket opened, and output would land there. Each gets /dev/null opened
+// for reading: input reads as ended, and output fails (and is reported where
+// it matters) instead of going astray.
+void guardStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor is `fd`: those below it are open.
+      (void)open("/dev/null", O_RDONLY);
+    }
+  }
+}
+
 void initProcess(const char* programPath) {
+  guardStandardStreams();
+  // A write to a closed pipe, or beyond the file-size limit, fails like any
+  // other write instead of killing the process in the middle of its work
+  // (after the service was changed, before a policy is saved, leaving a
+  // temporary file behind).
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   cli::SetProgramPath(programPath != nullptr ? programPath : "");
   sdk::tarvenn::terminal::InitColorSupport();
   sdk::tarvenn::trace::SetLogger(nullptr);
@@ -57,12 +83,24 @@ int handleAbort(const sdk::common::Abort& abort) {
   return 1;
 }
 
+// Memory ran out (a huge answer or file despite the size limits, a tight
+// ulimit): the run fails like any other command, never with an abort. The
+// memory of the failed work is free again by now.
+int handleOutOfMemory() {
+  sdk::tarvenn::terminal::UI ui = sdk::tarvenn::terminal::NewStdUI();
+  ui.Failed(std::string_view("out of memory"));
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The only catches in the program.
   try {
     return run(argc, argv);
-  } catch (const sdk::common::Abort& abort) {  // the only catch in the program
+  } catch (const sdk::common::Abort& abort) {
     return handleAbort(abort);
+  } catch (const std::bad_alloc&) {
+    return handleOutOfMemory();
   }
 }

@@ -49,16 +49,25 @@ TEST_F(E2eSessionTest, ExpiredTokenIsRefreshedStoredAndTheRequestRetried) {
   EXPECT_EQ(after["Target"], before["Target"]);
 }
 
-TEST_F(E2eSessionTest, RefusedRefreshLeavesTheTokensAndReportsTheServiceError) {
+// The 401 answers carry the services' own error bodies; the refresh's
+// message, which tells the user what to do, wins over them.
+TEST_F(E2eSessionTest, RefusedRefreshLeavesTheTokensAndSaysTheLoginExpired) {
   StartSandbox({"--http", "--token-ttl-requests", "1"});
   Edit(".cf/config.json", "RefreshToken", "revoked");
   const json before = CfConfig();
+  const std::string expired =
+      "\nYour login state has expired. Use 'tn login' to relogin and try again.\n";
   test_support::ProcessResult show = Run({"policy-show", "java-app"});
   EXPECT_EQ(show.out, "");
   EXPECT_EQ(show.err,
             "FAILED\nError when trying to get auto-scaling policy of application 'java-app'.\n"
-            "Error: The access token is invalid or has expired.\n\n");
+            "Error: " +
+                expired + "\n\n");
   EXPECT_EQ(show.status, 1);
+  // The token has served its one request: the application lookup is refused.
+  test_support::ProcessResult lookup = Run({"policy-show", "java-app"});
+  EXPECT_EQ(lookup.err, "FAILED\n" + expired + "\n\n");
+  EXPECT_EQ(lookup.status, 1);
   EXPECT_EQ(CfConfig(), before);
 }
 

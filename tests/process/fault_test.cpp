@@ -4,192 +4,66 @@
 // never answers. Each run ends in a clear error (the silent one waits
 // without using the CPU until interrupted) and leaves the host files as they
 // were.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "support/certificates.h"
 #include "support/host_config.h"
 #include "support/loopback_https_server.h"
 #include "support/process.h"
+#include "support/raw_https_server.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using test_support::RecordedRequest;
-using test_support::ScriptedReply;
-
 enum class Misbehaviour { kCloseMidBody, kWrongBody, kHugeBody, kSilent };
 
 // An HTTPS server on 127.0.0.1 that reads each request's head and then
-// misbehaves as told. It serves one connection at a time on its own thread;
-// a silent connection stays open until the server goes away.
-class MisbehavingServer {
- public:
-  explicit MisbehavingServer(Misbehaviour misbehaviour) : misbehaviour_(misbehaviour) {
-    // A client that hangs up while a large body is sent must not end the
-    // test process.
-    signal(SIGPIPE, SIG_IGN);
-    context_ = SSL_CTX_new(TLS_server_method());
-    const test_support::Certificate &certificate = test_support::Certificates().valid;
-    BIO *certBio = BIO_new_mem_buf(certificate.certPem.data(), -1);
-    X509 *cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
-    BIO *keyBio = BIO_new_mem_buf(certificate.keyPem.data(), -1);
-    EVP_PKEY *key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-    SSL_CTX_use_certificate(context_, cert);
-    SSL_CTX_use_PrivateKey(context_, key);
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    BIO_free(certBio);
-    BIO_free(keyBio);
-
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    listen(listener_, 8);
-    socklen_t length = sizeof address;
-    getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-
-  ~MisbehavingServer() {
-    shutdown(listener_, SHUT_RDWR);  // wakes the blocked accept
-    thread_.join();
-    close(listener_);
-    for (auto [ssl, socket] : held_) {
-      SSL_free(ssl);
-      close(socket);
-    }
-    SSL_CTX_free(context_);
-  }
-
-  std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_); }
-
-  // Whether a request head has been read, waiting up to `wait` for one.
-  bool WaitForRequest(std::chrono::milliseconds wait) {
-    std::unique_lock lock(mutex_);
-    return seen_.wait_for(lock, wait, [this] { return requests_ > 0; });
-  }
-
-  int Requests() {
-    std::lock_guard lock(mutex_);
-    return requests_;
-  }
-
- private:
-  void serve() {
-    while (true) {
-      const int socket = accept(listener_, nullptr, nullptr);
-      if (socket < 0) return;
-      SSL *ssl = SSL_new(context_);
-      SSL_set_fd(ssl, socket);
-      if (SSL_accept(ssl) == 1 && readHead(ssl)) {
-        {
-          std::lock_guard lock(mutex_);
-          ++requests_;
+// misbehaves as told; a silent connection stays open until the server goes
+// away.
+std::unique_ptr<test_support::RawHttpsServer> MisbehavingServer(Misbehaviour misbehaviour) {
+  using test_support::AfterAnswer;
+  return std::make_unique<test_support::RawHttpsServer>(
+      [misbehaviour](const std::string &, const test_support::RawSend &send) {
+        const std::string policy = R"({"instance_min_count":1,"instance_max_count":4})";
+        const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        switch (misbehaviour) {
+          case Misbehaviour::kCloseMidBody:
+            send(head + "Content-Length: 4000\r\n\r\n" + policy.substr(0, 20));
+            break;
+          case Misbehaviour::kWrongBody: {
+            const std::string body = "<html><body>502 Bad Gateway</body></html>";
+            send(head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+            break;
+          }
+          case Misbehaviour::kHugeBody: {
+            // 30 MB of JSON that is a list, not a policy.
+            std::string body = "[";
+            body.reserve(30 << 20);
+            while (body.size() < (30u << 20)) body += "1234567,";
+            body += "0]";
+            send(head + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+            break;
+          }
+          case Misbehaviour::kSilent:
+            return AfterAnswer::kHold;
         }
-        seen_.notify_all();
-        if (misbehaviour_ == Misbehaviour::kSilent) {
-          held_.emplace_back(ssl, socket);
-          continue;
-        }
-        answer(ssl);
-      }
-      // Closed without a TLS close notify, as a dropped connection is.
-      SSL_free(ssl);
-      close(socket);
-    }
-  }
-
-  static bool readHead(SSL *ssl) {
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      const int read = SSL_read(ssl, buffer, sizeof buffer);
-      if (read <= 0) return false;
-      head.append(buffer, read);
-    }
-    return true;
-  }
-
-  static void send(SSL *ssl, const std::string &bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-      const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size() - sent, 1 << 16));
-      const int written = SSL_write(ssl, bytes.data() + sent, chunk);
-      if (written <= 0) return;
-      sent += written;
-    }
-  }
-
-  void answer(SSL *ssl) const {
-    const std::string policy = R"({"instance_min_count":1,"instance_max_count":4})";
-    switch (misbehaviour_) {
-      case Misbehaviour::kCloseMidBody:
-        send(ssl,
-             "HTTP/1.1 200 OK\r\nContent-Type: "
-             "application/json\r\nContent-Length: 4000\r\n\r\n" +
-                 policy.substr(0, 20));
-        break;
-      case Misbehaviour::kWrongBody: {
-        const std::string body = "<html><body>502 Bad Gateway</body></html>";
-        send(ssl,
-             "HTTP/1.1 200 OK\r\nContent-Type: "
-             "application/json\r\nContent-Length: " +
-                 std::to_string(body.size()) + "\r\n\r\n" + body);
-        break;
-      }
-      case Misbehaviour::kHugeBody: {
-        // 30 MB of JSON that is a list, not a policy.
-        std::string body = "[";
-        body.reserve(30 << 20);
-        while (body.size() < (30u << 20)) body += "1234567,";
-        body += "0]";
-        send(ssl,
-             "HTTP/1.1 200 OK\r\nContent-Type: "
-             "application/json\r\nContent-Length: " +
-                 std::to_string(body.size()) + "\r\n\r\n" + body);
-        break;
-      }
-      case Misbehaviour::kSilent:
-        break;
-    }
-  }
-
-  const Misbehaviour misbehaviour_;
-  SSL_CTX *context_ = nullptr;
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable seen_;
-  int requests_ = 0;
-  std::vector<std::pair<SSL *, int>> held_;  // silent connections, only touched by the thread
-};
+        return AfterAnswer::kClose;
+      });
+}
 
 // Every file under `directory` with its content.
 std::map<std::string, std::string> Snapshot(const std::string &directory) {
@@ -262,14 +136,14 @@ TEST_F(FaultTest, EachBrokenAnswerEndsInOneClearError) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(static_cast<int>(c.misbehaviour));
-    MisbehavingServer service(c.misbehaviour);
+    auto service = MisbehavingServer(c.misbehaviour);
     test_support::ProcessOptions options;
     options.args = {"policy-show", "myapp", "--json"};
-    options.env = Environment(service.Url());
+    options.env = Environment(service->Url());
     const test_support::ProcessResult result = test_support::RunAutoScaling(options);
     std::string cause = c.cause;
     if (std::size_t at = cause.find("<url>"); at != std::string::npos) {
-      cause.replace(at, 5, service.Url());
+      cause.replace(at, 5, service->Url());
     }
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
@@ -278,17 +152,17 @@ TEST_F(FaultTest, EachBrokenAnswerEndsInOneClearError) {
               "policy of application 'myapp'.\n"
               "Error: " +
                   cause + "\n\n");
-    EXPECT_EQ(service.Requests(), 1);
+    EXPECT_EQ(service->Heads().size(), 1u);
     EXPECT_EQ(Snapshot(config_.Path()), before_);
   }
 }
 
 TEST_F(FaultTest, ASilentServiceIsAwaitedWithoutSpinningAndCtrlCEndsTheRun) {
-  MisbehavingServer service(Misbehaviour::kSilent);
+  auto service = MisbehavingServer(Misbehaviour::kSilent);
   const std::string executable = test_support::AutoScalingExecutable();
   std::vector<std::string> environment;
   environment.push_back(std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : ""));
-  for (const auto &[name, value] : Environment(service.Url())) {
+  for (const auto &[name, value] : Environment(service->Url())) {
     environment.push_back(name + "=" + value);
   }
   std::vector<std::string> args = {executable, "policy-show", "myapp"};
@@ -312,7 +186,7 @@ TEST_F(FaultTest, ASilentServiceIsAwaitedWithoutSpinningAndCtrlCEndsTheRun) {
 
   // A child that ends before asking fails the test instead of hanging it.
   int status = 0;
-  while (!service.WaitForRequest(std::chrono::milliseconds(100))) {
+  while (!service->WaitForRequest(std::chrono::milliseconds(100))) {
     ASSERT_NE(waitpid(pid, &status, WNOHANG), pid) << "ended without a request: " << status;
   }
   // Waiting for an answer is a blocked read: over a second of waiting the

@@ -60,6 +60,7 @@ LoopbackHttpsServer::LoopbackHttpsServer(const Certificate& certificate) {
     RecordedRequest recorded;
     recorded.method = request.method;
     recorded.path = request.path;
+    recorded.target = request.target;
     auto question = request.target.find('?');
     if (question != std::string::npos) recorded.query = request.target.substr(question + 1);
     for (const auto& [name, value] : request.headers) {

@@ -29,7 +29,8 @@ struct RecordedPart {
 // One request as the server received it.
 struct RecordedRequest {
   std::string method;
-  std::string path;                                 // without the query
+  std::string path;                                 // without the query, unescaped
+  std::string target;                               // path and query as sent, still escaped
   std::string query;                                // the raw query text after "?", still escaped
   std::multimap<std::string, std::string> headers;  // names as sent
   std::string body;                                 // empty for a multipart body

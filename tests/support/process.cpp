@@ -93,6 +93,12 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   int& outRead = outTerminal ? outTerminal->read : outPipe.read;
   int& outWrite = outTerminal ? outTerminal->write : outPipe.write;
   Pipe err;
+  int fileOut = -1;
+  if (options.stdoutMode == StandardOutput::kFile) {
+    fileOut = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fileOut < 0) throw std::runtime_error("cannot open " + options.stdoutPath);
+  }
+  if (options.stdoutMode == StandardOutput::kBrokenPipe) closeIfOpen(outRead);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -100,7 +106,19 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &defaultAction, nullptr);
-    if (dup2(in.read, 0) < 0 || dup2(outWrite, 1) < 0 || dup2(err.write, 2) < 0) _exit(126);
+    if (dup2(in.read, 0) < 0 || dup2(err.write, 2) < 0) _exit(126);
+    switch (options.stdoutMode) {
+      case StandardOutput::kCollected:
+      case StandardOutput::kBrokenPipe:
+        if (dup2(outWrite, 1) < 0) _exit(126);
+        break;
+      case StandardOutput::kClosed:
+        close(1);
+        break;
+      case StandardOutput::kFile:
+        if (dup2(fileOut, 1) < 0) _exit(126);
+        break;
+    }
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
       _exit(126);
     }
@@ -110,6 +128,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   closeIfOpen(in.read);
   closeIfOpen(outWrite);
   closeIfOpen(err.write);
+  closeIfOpen(fileOut);
 
   // Feed standard input while draining both outputs, so that no pipe fills
   // up. Writing to a child that stopped reading must not kill this process.

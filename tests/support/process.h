@@ -14,6 +14,14 @@ struct ProcessResult {
   std::string err;
 };
 
+// Where a process's standard output goes.
+enum class StandardOutput {
+  kCollected,   // a pipe read into ProcessResult::out
+  kBrokenPipe,  // a pipe whose reading end is closed: every write fails
+  kClosed,      // no descriptor 1 at all
+  kFile,        // the file ProcessOptions::stdoutPath, e.g. /dev/full
+};
+
 // How to start a process. The environment holds only PATH (copied from this
 // process) and `env`, so settings of the shell that runs the tests never
 // leak in. `argv0` replaces the program path as the first argument when not
@@ -27,6 +35,8 @@ struct ProcessOptions {
   std::string argv0;
   std::string workingDirectory;
   bool stdoutTerminal = false;
+  StandardOutput stdoutMode = StandardOutput::kCollected;
+  std::string stdoutPath;
 };
 
 // Runs `program` to its end, feeding `stdinText` and then closing standard

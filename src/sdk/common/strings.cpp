@@ -57,4 +57,12 @@ bool EqualIgnoringAsciiCase(std::string_view left, std::string_view right) {
                             [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
 }
 
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kKiB = 1024;
+  constexpr std::size_t kMiB = kKiB * kKiB;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace sdk::common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,5 +31,8 @@ std::string LowerAscii(std::string_view text);
 
 // Equal when lowered by LowerAscii.
 bool EqualIgnoringAsciiCase(std::string_view left, std::string_view right);
+
+// A size limit as messages name it: "16 MiB", "512 KiB" or "100 bytes".
+std::string SizeText(std::size_t bytes);
 
 }  // namespace sdk::common

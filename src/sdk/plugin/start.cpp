@@ -27,7 +27,14 @@ int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args) {
   if (metadataRequest) {
     metadata.SDKVersion = {tarvenn::kSDKVersion.Major, tarvenn::kSDKVersion.Minor,
                            tarvenn::kSDKVersion.Build};
-    tarvenn::terminal::StdoutWriter().Write(EncodeMetadata(metadata));
+    tarvenn::terminal::OutputStream& out = tarvenn::terminal::StdoutWriter();
+    out.TakeWriteError();
+    out.Write(EncodeMetadata(metadata));
+    // The host reads the document from the pipe: a lost one is a failure.
+    if (common::Status failed = tarvenn::terminal::CheckWritten(out)) {
+      tarvenn::terminal::StderrWriter().Write(failed->Message() + "\n");
+      return 1;
+    }
     return 0;
   }
 

@@ -13,18 +13,39 @@ using common::Result;
 namespace iam = tarvenn::authentication::iam;
 namespace uaa = tarvenn::authentication::uaa;
 
+namespace {
+
+using tarvenn::configuration::TokenPair;
+
+// The renewal behind both refreshes. `sent` is the access token this process
+// sent and got refused. When the file holds another one now, another process
+// has refreshed meanwhile (and spent the refresh token this one would send):
+// its tokens serve as they are. Otherwise `exchange` gets new ones.
+template <class Exchange>
+tarvenn::configuration::TokenRenewal renewal(std::string sent, Exchange exchange) {
+  return [sent = std::move(sent), exchange = std::move(exchange)](
+             const TokenPair& stored) -> Result<std::optional<TokenPair>> {
+    if (!stored.AccessToken.empty() && stored.AccessToken != sent) return std::nullopt;
+    auto token = exchange(stored.RefreshToken);
+    if (!token) return std::unexpected(token.error());
+    return TokenPair{token->TokenType + " " + token->AccessToken, token->RefreshToken};
+  };
+}
+
+}  // namespace
+
 Result<std::string> RefreshUAAToken(tarvenn::configuration::CFConfig& config) {
   if (!config.HasAPIEndpoint()) {
     return std::unexpected(Error("CloudFoundry API endpoint is not set"));
   }
   uaa::Client client(uaa::DefaultConfig(config.AuthenticationEndpoint()),
                      common::rest::NewClient());
-  Result<uaa::Token> token = client.GetToken(uaa::RefreshTokenRequest(config.UAARefreshToken()));
-  if (!token) return std::unexpected(token.error());
-  std::string authorization = token->TokenType + " " + token->AccessToken;
-  config.SetUAAToken(authorization);
-  config.SetUAARefreshToken(token->RefreshToken);
-  return authorization;
+  Result<TokenPair> tokens =
+      config.RenewUAATokens(renewal(config.UAAToken(), [&client](const std::string& refresh) {
+        return client.GetToken(uaa::RefreshTokenRequest(refresh));
+      }));
+  if (!tokens) return std::unexpected(tokens.error());
+  return tokens->AccessToken;
 }
 
 Result<std::string> RefreshIAMToken(tarvenn::configuration::ReadWriter& repository) {
@@ -36,13 +57,12 @@ Result<std::string> RefreshIAMToken(tarvenn::configuration::ReadWriter& reposito
   iam::Config config = iam::DefaultConfig(endpoint);
   config.TokenEndpoint = endpoint + "/identity/token";
   iam::Client client(config, common::rest::NewClient());
-  Result<iam::Token> token =
-      client.GetToken(iam::RefreshTokenRequest(repository.IAMRefreshToken()));
-  if (!token) return std::unexpected(token.error());
-  std::string authorization = token->TokenType + " " + token->AccessToken;
-  repository.SetIAMToken(authorization);
-  repository.SetIAMRefreshToken(token->RefreshToken);
-  return authorization;
+  Result<TokenPair> tokens = repository.RenewIAMTokens(
+      renewal(repository.IAMToken(), [&client](const std::string& refresh) {
+        return client.GetToken(iam::RefreshTokenRequest(refresh));
+      }));
+  if (!tokens) return std::unexpected(tokens.error());
+  return tokens->AccessToken;
 }
 
 }  // namespace sdk::plugin

@@ -15,10 +15,16 @@ namespace sdk::plugin {
 
 // The two token refreshes behind the context. Both talk to the token service
 // through the process-wide default HTTP client (not traced, certificates
-// always verified, proxy from the environment), store the new access and
-// refresh tokens with raw writes that keep every other key of the file, and
-// return the new authorization text (token type, a blank, the token). On
-// failure nothing is stored.
+// always verified, proxy from the environment, no redirect to another
+// origin), store the new access and refresh tokens in the file as it is at
+// that moment, changing only those two keys, and return the new
+// authorization text (token type, a blank, the token). On failure nothing is
+// stored.
+//
+// Processes refreshing at once take turns (a lock beside the file). One that
+// finds in the file another access token than the one it sent takes that
+// one: another process has refreshed already, and a second refresh with the
+// same single-use refresh token would fail.
 
 // At the UAA of the CF file's authorization endpoint, with the CF file's
 // refresh token. Fails with "CloudFoundry API endpoint is not set" when the

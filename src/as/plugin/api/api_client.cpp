@@ -2,8 +2,10 @@
 
 #include "as/plugin/errors/invalid_ssl_cert.h"
 #include "as/plugin/i18n/i18n.h"
+#include "sdk/common/rest/header.h"
 #include "sdk/common/rest/url.h"
 #include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::api {
 
@@ -12,16 +14,16 @@ using sdk::common::ErrorKind;
 using sdk::common::NetworkFailure;
 using sdk::common::rest::Reply;
 
-Error WrapNetworkErrors(std::string_view host, const Error& error) {
+Error WrapNetworkErrors(std::string_view requestHost, const Error& error) {
+  // The host comes from a configuration file: shown, not obeyed.
+  const std::string host = sdk::tarvenn::terminal::VisibleText(requestHost);
   switch (error.Failure()) {
     case NetworkFailure::kUnknownAuthority:
-      return errors::NewInvalidSSLCert(std::string(host), i18n::T("unknown authority")).ToError();
+      return errors::NewInvalidSSLCert(host, i18n::T("unknown authority")).ToError();
     case NetworkFailure::kHostMismatch:
-      return errors::NewInvalidSSLCert(std::string(host),
-                                       i18n::T("not valid for the requested host"))
-          .ToError();
+      return errors::NewInvalidSSLCert(host, i18n::T("not valid for the requested host")).ToError();
     case NetworkFailure::kInvalidCertificate:
-      return errors::NewInvalidSSLCert(std::string(host), "").ToError();
+      return errors::NewInvalidSSLCert(host, "").ToError();
     case NetworkFailure::kConnect:
       return Error(error.Message() + "\n" +
                        i18n::T("TIP: If you are behind a firewall and require an HTTP proxy, "
@@ -44,9 +46,16 @@ sdk::common::Status FailedAnswer(const Reply& reply) {
 
 Reply APIClient::Do(sdk::common::rest::Request request, const sdk::common::rest::Target& success,
                     const sdk::common::rest::Target& error) {
-  request.Set("Authorization", context_->CF().UAAToken());
+  const std::string token = context_->CF().UAAToken();
+  // A line break in the stored token would end the header early and send
+  // the rest of it as a header line of its own.
+  if (!sdk::common::rest::IsValidHeaderValue(token)) {
+    return Reply{std::nullopt, Error("invalid access token in the configuration")};
+  }
+  request.Set("Authorization", token);
   // Whatever a 401 answer puts into the error value must not survive into
-  // the retry.
+  // the retry, nor outlive a failed refresh, whose message is the one that
+  // tells the user what to do.
   std::function<void()> restoreError = error ? error.Save() : [] {};
 
   Reply first = restClient_->Do(request, success, error);
@@ -70,6 +79,7 @@ Reply APIClient::Do(sdk::common::rest::Request request, const sdk::common::rest:
           "\nAuthentication failed. Unable to refresh auth token: {{.Error}}. Try again later.\n",
           {{"Error", authorization.error().Message()}}));
     }
+    restoreError();
     return first;
   }
   request.Set("Authorization", *authorization);

@@ -3,6 +3,8 @@
 #include "as/plugin/api/apps_response.h"
 #include "as/plugin/api/rest_client.h"
 #include "as/plugin/models/errors.h"
+#include "sdk/common/rest/url.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::api {
 namespace {
@@ -17,17 +19,24 @@ class restAppsRepository : public AppsRepository {
   Result<std::optional<models::Application>> FindByName(const std::string& name) override {
     sdk::plugin::CFContext& cf = apiClient_.Context().CF();
     sdk::common::rest::Request request =
-        sdk::common::rest::GetRequest(cf.APIEndpoint() + "/v2/spaces/" + cf.CurrentSpace().GUID +
+        sdk::common::rest::GetRequest(cf.APIEndpoint() + "/v2/spaces/" +
+                                      sdk::common::rest::PathSegmentEscape(cf.CurrentSpace().GUID) +
                                       "/apps")
             .Query("q", "name:" + name);
     AppsResponse apps;
     models::CFError cfError;
     sdk::common::rest::Reply reply =
         apiClient_.Do(request, sdk::common::rest::Into(apps), sdk::common::rest::Into(cfError));
-    if (!cfError.ErrorCode.empty()) return std::unexpected(Error(cfError.Text()));
+    if (!cfError.ErrorCode.empty()) {
+      return std::unexpected(Error(sdk::tarvenn::terminal::VisibleText(cfError.Text())));
+    }
     if (reply.error) return std::unexpected(*reply.error);
     if (sdk::common::Status failed = FailedAnswer(reply)) return std::unexpected(*failed);
-    if (apps.Resources && !apps.Resources->empty()) return apps.Resources->front();
+    // An application without a GUID cannot be addressed: it is not found.
+    if (apps.Resources && !apps.Resources->empty() &&
+        !apps.Resources->front().Metadata.Guid.empty()) {
+      return apps.Resources->front();
+    }
     return std::nullopt;
   }
 

@@ -18,9 +18,10 @@ class AppsRepository {
 
   // The first application called `name` in the targeted space (GET
   // <api>/v2/spaces/<space>/apps?q=name:<name>, first page only); nullopt
-  // when there is none. Fails with the API's error (CFError text), the
-  // client's error, or the ErrorResponse of a failed answer that carried no
-  // error code.
+  // when there is none or the first one has no GUID. Fails with the API's
+  // error (CFError text, control characters shown escaped), the client's
+  // error, or the ErrorResponse of a failed answer that carried no error
+  // code.
   virtual sdk::common::Result<std::optional<models::Application>> FindByName(
       const std::string& name) = 0;
 };

@@ -5,6 +5,8 @@
 #include "as/plugin/api/rest_client.h"
 #include "as/plugin/api/status_request.h"
 #include "as/plugin/models/errors.h"
+#include "sdk/common/rest/url.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::api {
 namespace {
@@ -67,7 +69,9 @@ class restAutoscalingRepository : public AutoscalingRepository {
   // The service's error text first, then the client's error, then a failed
   // answer without an error text.
   Status judge(const Reply& reply, const models::Error& serviceError) const {
-    if (!serviceError.Message.empty()) return Error(serviceError.Text());
+    if (!serviceError.Message.empty()) {
+      return Error(sdk::tarvenn::terminal::VisibleText(serviceError.Text()));
+    }
     if (reply.error) return reply.error;
     return FailedAnswer(reply);
   }
@@ -115,7 +119,9 @@ std::string GetAPIFullUrl(const std::string& endpoint, std::string_view pathTemp
   size_t next = 0;
   for (size_t i = 0; i < pathTemplate.size(); ++i) {
     if (pathTemplate.substr(i, 2) == "%s" && next < arguments.size()) {
-      path += arguments[next++];
+      // One segment whatever it holds: a "/", "?", "#" or ".." in an ID
+      // from a server must not lead to another resource.
+      path += sdk::common::rest::PathSegmentEscape(arguments[next++]);
       ++i;
     } else {
       path += pathTemplate[i];

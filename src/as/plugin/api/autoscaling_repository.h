@@ -58,7 +58,8 @@ std::unique_ptr<AutoscalingRepository> NewAutoscalingRepository(APIClient apiCli
 std::string ServiceEndpoint(sdk::plugin::PluginContext& context);
 
 // `endpoint` followed by `pathTemplate` with each %s filled by the next
-// argument, made regular by regulateAPIEndpoint.
+// argument as one path segment (PathSegmentEscape), made regular by
+// regulateAPIEndpoint.
 std::string GetAPIFullUrl(const std::string& endpoint, std::string_view pathTemplate,
                           const std::vector<std::string>& arguments);
 

@@ -18,7 +18,9 @@ APIClient getRestClient(sdk::plugin::PluginContext& context) {
   if (!client) {
     sdk::common::rest::CurlOptions options;
     options.verifyPeer = !context.IsSSLDisabled();
-    options.environmentProxy = false;
+    // Behind a proxy the service and the Cloud Foundry API are reached
+    // through it, as the token refresh and the connection TIP assume.
+    options.environmentProxy = true;
     auto made = std::make_shared<sdk::common::rest::Client>();
     made->HTTPClient = sdk::tarvenn::http::NewTraceLoggingTransport(
         std::make_shared<sdk::common::rest::CurlTransport>(options));

@@ -9,8 +9,9 @@
 namespace as::plugin::api {
 
 // A new APIClient over the process-wide REST client, which is made on the
-// first call: traced, no proxy, certificates verified unless the context's
-// IsSSLDisabled (as it is at that first call).
+// first call: traced, the proxy of the environment (https_proxy, http_proxy,
+// no_proxy), certificates verified unless the context's IsSSLDisabled (as it
+// is at that first call).
 APIClient getRestClient(sdk::plugin::PluginContext& context);
 
 // Replaces the process-wide REST client (tests); nullptr makes the next

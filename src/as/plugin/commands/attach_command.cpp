@@ -1,10 +1,6 @@
 #include "as/plugin/commands/attach_command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,6 +9,7 @@
 #include "as/plugin/i18n/i18n.h"
 #include "as/plugin/models/policy.h"
 #include "cli/command_invocation.h"
+#include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/value.h"
 #include "sdk/tarvenn/terminal/ui.h"
@@ -26,27 +23,6 @@ using sdk::common::Error;
 using sdk::common::Result;
 using sdk::common::Status;
 
-// The whole content of `path`, or nothing when it cannot be read for any
-// reason (missing, a directory, no permission, a read error).
-std::optional<std::string> readWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string content;
-  char buffer[65536];
-  for (;;) {
-    ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (count == 0) break;
-    content.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(fd);
-  return content;
-}
-
 }  // namespace
 
 Status AttachCommand::Run(const cli::CommandInvocation& invocation) {
@@ -58,9 +34,15 @@ Status AttachCommand::Run(const cli::CommandInvocation& invocation) {
 }
 
 Status AttachCommand::sendJSONFile(const std::string& fileName, const std::string& appName) {
-  std::optional<std::string> content = readWholeFile(fileName);
+  // Read up to file_helpers::kMaxFileBytes: a policy is a few KiB, and
+  // /dev/zero or a huge file must not exhaust the memory.
+  Result<std::string> content = sdk::common::file_helpers::ReadFile(fileName);
   if (!content) {
-    return Error(T("Failed to read policy file '{{.FileName}}'.", {{"FileName", fileName}}));
+    std::string message =
+        T("Failed to read policy file '{{.FileName}}'.", {{"FileName", fileName}});
+    // An unreadable file needs no explanation; one that is too large does.
+    if (content.error().Code() == EFBIG) message += "\n" + content.error().Message();
+    return Error(message);
   }
   // One JSON object (or null) and nothing after it. The JSON reader skips a
   // byte-order mark, but a policy file must not begin with one.

@@ -96,13 +96,14 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
                    {{"ErrorMessage", history.error().Message()}}));
   }
 
+  ui_.Writer().TakeWriteError();
   if (invocation.Bool("json")) {
     // Writing a record cannot fail, so there is no error to report here.
     ui_.Say(sdk::common::json::Encode(*history, sdk::common::json::Indent::kTab));
-    return std::nullopt;
+  } else {
+    translateHistory(*history, ui_);
   }
-  translateHistory(*history, ui_);
-  return std::nullopt;
+  return sdk::tarvenn::terminal::CheckWritten(ui_.Writer());
 }
 
 Result<std::optional<HistoryInstant>> processTimeFlag(std::string_view name,

@@ -15,6 +15,7 @@
 #include "sdk/common/json/value.h"
 #include "sdk/common/json/writer.h"
 #include "sdk/tarvenn/terminal/ui.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::commands {
 
@@ -25,6 +26,8 @@ using sdk::common::Error;
 using sdk::common::Result;
 using sdk::common::Status;
 using sdk::tarvenn::terminal::UI;
+// Every text of the policy came from the service: shown, never obeyed.
+using sdk::tarvenn::terminal::VisibleText;
 
 // A step in instances, or in percent unless the adjustment says otherwise.
 std::string step(std::int64_t count, const std::string& adjustment) {
@@ -34,7 +37,7 @@ std::string step(std::int64_t count, const std::string& adjustment) {
 }
 
 void printRule(UI& ui, std::int64_t index, const models::PolicyTrigger& rule) {
-  std::string label = MetricLabel(rule.MetricType);
+  std::string label = VisibleText(MetricLabel(rule.MetricType));
   std::string unit = MetricUnit(rule.MetricType);
   ui.Say(T("\nScaling Rule {{.Index}}: {{.Type}} rule", {{"Index", index}, {"Type", label}}));
   ui.Say("  -" + T("Add {{.Step}} instance(s) if average {{.Metric}} exceeds "
@@ -57,7 +60,7 @@ void printSchedules(UI& ui, const models::Schedules& schedules) {
   ui.Say("\n");
   const bool noZone = schedules.Timezone.empty() || schedules.Timezone == "null";
   ui.Say(T("Schedule(s) in {{.TimeZone}}:",
-           {{"TimeZone", noZone ? std::string("UTC") : schedules.Timezone}}));
+           {{"TimeZone", noZone ? std::string("UTC") : VisibleText(schedules.Timezone)}}));
 
   ui.Say("");
   ui.Say(T("Recurring Schedule(s)"));
@@ -69,8 +72,8 @@ void printSchedules(UI& ui, const models::Schedules& schedules) {
                        "{{.MaxCount}} during {{.StartTime}} ~ {{.EndTime}} every {{.WeekDays}}.",
                        {{"MinCount", schedule.MinInstCount},
                         {"MaxCount", schedule.MaxInstCount},
-                        {"StartTime", schedule.StartTime},
-                        {"EndTime", schedule.EndTime},
+                        {"StartTime", VisibleText(schedule.StartTime)},
+                        {"EndTime", VisibleText(schedule.EndTime)},
                         {"WeekDays", weekDays(schedule.RepeatOn)}}));
     }
   }
@@ -86,10 +89,10 @@ void printSchedules(UI& ui, const models::Schedules& schedules) {
                        "{{.EndTime}}.",
                        {{"MinCount", date.MinInstCount},
                         {"MaxCount", date.MaxInstCount},
-                        {"StartDate", date.StartDate},
-                        {"StartTime", date.StartTime},
-                        {"EndDate", date.EndDate},
-                        {"EndTime", date.EndTime}}));
+                        {"StartDate", VisibleText(date.StartDate)},
+                        {"StartTime", VisibleText(date.StartTime)},
+                        {"EndDate", VisibleText(date.EndDate)},
+                        {"EndTime", VisibleText(date.EndTime)}}));
     }
   }
 }
@@ -112,7 +115,8 @@ std::string weekDays(std::string_view repeatOn) {
 }
 
 void printPolicy(UI& ui, const models::Policy& policy) {
-  ui.Say(T("The auto-scaling policy is now {{.Status}}.", {{"Status", policy.PolicyState}}));
+  ui.Say(T("The auto-scaling policy is now {{.Status}}.",
+           {{"Status", VisibleText(policy.PolicyState)}}));
   ui.Say(
       T("The number of the application instances is limited from {{.MinCount}} to "
         "{{.MaxCount}}.",
@@ -141,13 +145,14 @@ Status ShowCommand::Run(const cli::CommandInvocation& invocation) {
           {{"AppName", shownAppName(*appName)}, {"ErrorMessage", policy.error().Message()}}));
   }
 
+  ui_.Writer().TakeWriteError();
   if (invocation.Bool("json")) {
     // Writing a record cannot fail, so the encoder has no error to report.
     ui_.Say(sdk::common::json::Encode(*policy, sdk::common::json::Indent::kTab));
-    return std::nullopt;
+  } else {
+    printPolicy(ui_, *policy);
   }
-  printPolicy(ui_, *policy);
-  return std::nullopt;
+  return sdk::tarvenn::terminal::CheckWritten(ui_.Writer());
 }
 
 }  // namespace as::plugin::commands

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -25,22 +26,25 @@ std::string JoinPath(std::initializer_list<std::string_view> parts);
 // The directory part of `path`, cleaned ("." for a bare name).
 std::string DirName(std::string_view path);
 
-// Errors below carry the system's errno in Error::Code() and a message of
-// the form "<operation> <path>: <reason>".
+// The last element of `path`: what follows its last "/".
+std::string BaseName(std::string_view path);
 
-// The whole content of a file.
-Result<std::string> ReadFile(const std::string& path);
+// Errors below carry the system's errno in Error::Code() and a message of
+// the form "<operation> <path>: <reason>", as SystemError makes them.
+Error SystemError(std::string_view operation, std::string_view path, int code);
+
+// The largest file ReadFile reads unless told otherwise: far above any host
+// configuration or policy file (a few KiB), far below what would strain the
+// memory of the machine. Larger files are refused, never read in part.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+
+// The whole content of a file of at most `maxBytes` bytes. A larger file (or
+// an endless one such as /dev/zero) fails with EFBIG: "read <path>: File too
+// large (more than 16 MiB)".
+Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
 
 // Creates `path` and any missing parents with `mode`. Success when it is
 // already a directory.
 Status MakeDirs(const std::string& path, mode_t mode);
-
-// Replaces the content of `path` without ever leaving a half-written file:
-// the bytes go to a new temporary file in the same directory (permission
-// bits `mode`), which is flushed to disk and then renamed over the path.
-// When `path` is a symbolic link, the link's final target is replaced and
-// the link stays. On failure the previous file is left as it was and the
-// temporary file is removed.
-Status WriteFileAtomically(const std::string& path, std::string_view content, mode_t mode);
 
 }  // namespace sdk::common::file_helpers

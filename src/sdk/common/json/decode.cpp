@@ -30,20 +30,28 @@ std::string describe(const Value& value, bool numericTarget) {
 
 void Decoder::Mismatch(const Value& value, std::string_view typeName, bool numericTarget) {
   if (error_) return;
-  std::string message = "json: cannot unmarshal " + describe(value, numericTarget) + " into ";
-  if (path_.empty()) {
-    message += "value";
-  } else {
-    message += "field " + rootType_;
-    for (const std::string& key : path_) message += "." + key;
-  }
-  message += " of type ";
-  message += typeName;
-  Fail(std::move(message));
+  auto text = [&](bool withDigits) {
+    return "json: cannot unmarshal " + describe(value, withDigits) + " into " +
+           (path_.empty() ? std::string("value") : "field " + fieldPath()) + " of type " +
+           std::string(typeName);
+  };
+  // Without the digits of a number for callers that must not quote content.
+  error_ = Error(text(numericTarget), ErrorKind::kDecode).WithDetail(text(false));
 }
 
 void Decoder::Fail(std::string message) {
-  if (!error_) error_ = Error(std::move(message), ErrorKind::kDecode);
+  if (error_) return;
+  // A message of a type's own reader may quote the value; the field alone
+  // says where without quoting it.
+  std::string withoutContent = "json: invalid value for ";
+  withoutContent += path_.empty() ? "value of type " + rootType_ : "field " + fieldPath();
+  error_ = Error(std::move(message), ErrorKind::kDecode).WithDetail(std::move(withoutContent));
+}
+
+std::string Decoder::fieldPath() const {
+  std::string path = rootType_;
+  for (const std::string& key : path_) path += "." + key;
+  return path;
 }
 
 }  // namespace sdk::common::json

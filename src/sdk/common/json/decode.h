@@ -72,6 +72,8 @@ class Decoder {
   const std::optional<Error>& FirstError() const { return error_; }
 
  private:
+  std::string fieldPath() const;  // "Type.key.key"
+
   std::string rootType_;
   std::vector<std::string> path_;
   std::optional<Error> error_;

@@ -47,7 +47,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool end_object() override { return close(); }
   bool start_array(std::size_t) override { return open(Value(Value::Array())); }
   bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&,
+  bool parse_error(std::size_t position, const std::string&,
                    const nlohmann::detail::exception& ex) override {
     std::string_view message = ex.what();
     // Drop the library's "[json.exception.parse_error.101] " tag.
@@ -55,11 +55,20 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
       std::size_t end = message.find("] ");
       if (end != std::string_view::npos) message.remove_prefix(end + 2);
     }
-    return fail(std::string(message));
+    // The position alone, without the "last read" text the message quotes.
+    std::string where;
+    if (message.starts_with("parse error at line ")) {
+      where = std::string(message.substr(0, message.find(':')));
+    } else {
+      where = "parse error at byte " + std::to_string(position);
+    }
+    return fail(std::string(message), std::move(where));
   }
 
   Value TakeRoot() { return std::move(root_); }
   const std::optional<std::string>& Failure() const { return failure_; }
+  // The failure without any of the text's content.
+  const std::string& FailureWithoutContent() const { return failureWithoutContent_; }
 
  private:
   bool put(Value value) {
@@ -91,8 +100,13 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     open_.pop_back();
     return true;
   }
-  bool fail(std::string message) {
-    if (!failure_) failure_ = std::move(message);
+  // `withoutContent` is the same failure told without quoting the text;
+  // empty when the message quotes none of it.
+  bool fail(std::string message, std::string withoutContent = "") {
+    if (!failure_) {
+      failureWithoutContent_ = withoutContent.empty() ? message : std::move(withoutContent);
+      failure_ = std::move(message);
+    }
     return false;
   }
 
@@ -100,12 +114,13 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::vector<Value*> open_;
   std::string key_;
   std::optional<std::string> failure_;
+  std::string failureWithoutContent_;
 };
 
 Result<Value> parse(std::string_view text, bool wholeText) {
   if (IsBlank(text, kJsonSpace)) {
-    return std::unexpected(
-        Error("unexpected end of JSON input", ErrorKind::kDecode).WithDetail("empty"));
+    return std::unexpected(Error("unexpected end of JSON input", ErrorKind::kDecode)
+                               .WithDetail("unexpected end of JSON input"));
   }
   // Bytes that are not UTF-8 read as U+FFFD (inside strings; anywhere else
   // they are a syntax error either way).
@@ -123,7 +138,11 @@ Result<Value> parse(std::string_view text, bool wholeText) {
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                       nlohmann::json::input_format_t::json, wholeText);
   if (!ok || builder.Failure()) {
-    return std::unexpected(Error(builder.Failure().value_or("invalid JSON"), ErrorKind::kDecode));
+    if (!builder.Failure()) {
+      return std::unexpected(Error("invalid JSON", ErrorKind::kDecode).WithDetail("invalid JSON"));
+    }
+    return std::unexpected(
+        Error(*builder.Failure(), ErrorKind::kDecode).WithDetail(builder.FailureWithoutContent()));
   }
   return builder.TakeRoot();
 }
@@ -156,5 +175,10 @@ const Value* Value::Find(std::string_view key) const {
 Result<Value> Parse(std::string_view text) { return parse(text, true); }
 
 Result<Value> ParseFirst(std::string_view text) { return parse(text, false); }
+
+std::string DescribeWithoutContent(const Error& error) {
+  if (error.Kind() != ErrorKind::kDecode) return error.Message();
+  return error.Detail().empty() ? "invalid JSON document" : error.Detail();
+}
 
 }  // namespace sdk::common::json

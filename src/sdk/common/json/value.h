@@ -77,4 +77,12 @@ Result<Value> Parse(std::string_view text);
 // the REST client does with answer bodies.
 Result<Value> ParseFirst(std::string_view text);
 
+// A failure of Parse, ParseFirst or a decoding (json/decode.h) told without
+// any of the text's content, for texts that may hold secrets such as tokens:
+// the position of a syntax error ("parse error at line 1, column 3"), the
+// field and type of a value that does not fit. Errors of other kinds come
+// back as their message. (The full message of a decoding error may quote
+// the text: "last read: '...'".)
+std::string DescribeWithoutContent(const Error& error);
+
 }  // namespace sdk::common::json

@@ -2,6 +2,7 @@
 
 #include "sdk/common/rest/curl_transport.h"
 #include "sdk/common/strings.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace sdk::common::rest {
 
@@ -17,8 +18,9 @@ std::function<void()> Target::Save() const {
 }
 
 Error NewErrorResponse(int statusCode, std::string body) {
+  // The body is shown, never obeyed: its control characters come escaped.
   std::string message = "Error response from server. Status code: " + std::to_string(statusCode) +
-                        "; message: " + body;
+                        "; message: " + tarvenn::terminal::VisibleText(body);
   return Error::Response(std::move(message), statusCode, std::move(body));
 }
 
@@ -60,10 +62,13 @@ Reply Client::Do(const Request& request, const Target& success, const Target& er
     return reply;
   }
   Result<json::Value> tree = json::ParseFirst(response.body);
-  if (!tree) {
-    reply.error = tree.error();
-  } else {
-    reply.error = success.Decode(*tree);
+  Status failed = tree ? success.Decode(*tree) : Status(tree.error());
+  if (failed) {
+    // A decoding error may quote the answer ("last read: ..."); it is shown
+    // with its control characters escaped, and DescribeWithoutContent
+    // still tells it without quoting anything.
+    reply.error = Error(tarvenn::terminal::VisibleText(failed->Message()), failed->Kind())
+                      .WithDetail(json::DescribeWithoutContent(*failed));
   }
   return reply;
 }

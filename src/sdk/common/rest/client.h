@@ -58,7 +58,9 @@ struct Reply {
 };
 
 // A non-2xx answer that did not decode: kind kErrorResponse with the text
-// "Error response from server. Status code: <code>; message: <body>".
+// "Error response from server. Status code: <code>; message: <body>", the
+// body's control characters shown escaped (VisibleText); Body() is the body
+// as it came.
 Error NewErrorResponse(int statusCode, std::string body);
 
 class Client {
@@ -71,8 +73,10 @@ class Client {
   // `success`, "empty response body" when there is none; a non-2xx body
   // decodes (as a whole) into `error`, and when that works Do reports no
   // error: the caller judges the error value. Otherwise a non-2xx answer is
-  // an ErrorResponse. A request that gets no answer returns the transport's
-  // error unchanged.
+  // an ErrorResponse. A body that does not decode gives the decoder's error
+  // with the control characters of any quoted text escaped (its Detail() is
+  // json::DescribeWithoutContent). A request that gets no answer returns the
+  // transport's error unchanged.
   Reply Do(const Request& request, const Target& success = {}, const Target& error = {}) const;
 };
 

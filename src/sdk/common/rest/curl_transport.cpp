@@ -4,8 +4,11 @@
 #include <dlfcn.h>
 #include <openssl/x509_vfy.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <new>
 
+#include "sdk/common/rest/url.h"
 #include "sdk/common/strings.h"
 
 namespace sdk::common::rest {
@@ -78,30 +81,146 @@ const Result<const CurlApi*>& loadCurl() {
 
 std::string trim(std::string_view text) { return std::string(Trim(text, kJsonSpace)); }
 
+using SteadyClock = std::chrono::steady_clock;
+
+// What the callbacks of one transfer share. A callback that stops the
+// transfer says why in `failure` (libcurl's own code then only says that a
+// callback stopped it).
+struct transfer {
+  const CurlApi* api = nullptr;
+  CURL* curl = nullptr;
+  const CurlOptions* options = nullptr;
+  HttpResponse response;
+  std::string body;
+  SteadyClock::time_point lastActivity = SteadyClock::now();
+  curl_off_t downloaded = 0;
+  curl_off_t uploaded = 0;
+  std::string failure;
+  bool outOfMemory = false;  // thrown again once out of libcurl's C frames
+};
+
+// "scheme://host:port" of an absolute URL with letter case and default port
+// made regular; empty for a URL without scheme and host.
+std::string originOf(std::string_view url) {
+  Result<Url> parsed = ParseUrl(url);
+  if (!parsed || parsed->scheme.empty() || !parsed->hasAuthority) return "";
+  std::string host = LowerAscii(parsed->host);
+  const size_t colon = host.rfind(':');
+  const size_t bracket = host.rfind(']');
+  if (colon == std::string::npos || (bracket != std::string::npos && colon < bracket)) {
+    host += parsed->scheme == "https" ? ":443" : ":80";
+  }
+  return parsed->scheme + "://" + host;
+}
+
+// Why a redirect to `location` (a Location header) must not be followed from
+// the current URL of the transfer; empty when it may.
+std::string refusedRedirect(const transfer& state, std::string_view location) {
+  std::string target(location);
+  char* current = nullptr;
+  state.api->easy_getinfo(state.curl, CURLINFO_EFFECTIVE_URL, &current);
+  const std::string currentUrl = current != nullptr ? current : "";
+  // "//host/path" keeps the scheme of the current URL.
+  if (target.starts_with("//")) target = currentUrl.substr(0, currentUrl.find(':') + 1) + target;
+  Result<Url> parsed = ParseUrl(target);
+  if (!parsed || parsed->scheme.empty()) return "";  // a path on the same server
+  if (parsed->scheme != "http" && parsed->scheme != "https") {
+    return "redirect to a protocol other than http and https refused: " + std::string(location);
+  }
+  if (state.options->sameOriginRedirects && originOf(target) != originOf(currentUrl)) {
+    return "redirect to another origin refused: " + std::string(location);
+  }
+  return "";
+}
+
 size_t collectBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
+  auto* state = static_cast<transfer*>(target);
+  const size_t bytes = size * count;
+  state->lastActivity = SteadyClock::now();
+  if (bytes > state->options->maxResponseBytes - state->body.size()) {
+    state->failure =
+        "the answer is larger than " + SizeText(state->options->maxResponseBytes) + ", the limit";
+    return 0;
+  }
+  try {
+    state->body.append(data, bytes);
+  } catch (const std::bad_alloc&) {
+    state->outOfMemory = true;
+    return 0;
+  }
+  return bytes;
 }
 
 // Called once per header line of every answer, redirects and interim
 // answers included; a status line starts the record afresh.
-size_t collectHeader(char* data, size_t size, size_t count, void* target) {
-  auto* response = static_cast<HttpResponse*>(target);
-  std::string_view line(data, size * count);
+size_t readHeader(transfer& state, std::string_view line) {
+  HttpResponse& response = state.response;
   if (line.starts_with("HTTP/")) {
-    *response = HttpResponse{};
+    response = HttpResponse{};
     std::string status = trim(line);
     size_t blank = status.find(' ');
-    response->proto = status.substr(0, blank);
-    response->status = blank == std::string::npos ? "" : status.substr(blank + 1);
-    response->statusCode = std::atoi(response->status.c_str());
-    return size * count;
+    response.proto = status.substr(0, blank);
+    response.status = blank == std::string::npos ? "" : status.substr(blank + 1);
+    response.statusCode = std::atoi(response.status.c_str());
+    return line.size();
   }
   size_t colon = line.find(':');
-  if (colon == std::string_view::npos || colon == 0) return size * count;
-  response->header[CanonicalHeaderKey(trim(line.substr(0, colon)))].push_back(
-      trim(line.substr(colon + 1)));
-  return size * count;
+  if (colon == std::string_view::npos || colon == 0) return line.size();
+  std::string name = CanonicalHeaderKey(trim(line.substr(0, colon)));
+  std::string value = trim(line.substr(colon + 1));
+  if (name == "Location" && response.statusCode >= 300 && response.statusCode <= 399) {
+    state.failure = refusedRedirect(state, value);
+    if (!state.failure.empty()) return 0;
+  }
+  response.header[name].push_back(std::move(value));
+  return line.size();
+}
+
+size_t collectHeader(char* data, size_t size, size_t count, void* target) {
+  auto* state = static_cast<transfer*>(target);
+  state->lastActivity = SteadyClock::now();
+  try {
+    return readHeader(*state, std::string_view(data, size * count));
+  } catch (const std::bad_alloc&) {
+    state->outOfMemory = true;
+    return 0;
+  }
+}
+
+// Called at least once a second while a transfer runs, also when nothing
+// moves; ends a transfer that stalled.
+int watchProgress(void* target, curl_off_t, curl_off_t downloaded, curl_off_t,
+                  curl_off_t uploaded) {
+  auto* state = static_cast<transfer*>(target);
+  const SteadyClock::time_point now = SteadyClock::now();
+  if (downloaded != state->downloaded || uploaded != state->uploaded) {
+    state->downloaded = downloaded;
+    state->uploaded = uploaded;
+    state->lastActivity = now;
+  }
+  if (now - state->lastActivity < state->options->stallTimeout) return 0;
+  const auto stalled = state->options->stallTimeout;
+  state->failure =
+      "no data received for " + (stalled.count() % 1000 == 0
+                                     ? std::to_string(stalled.count() / 1000) + " seconds"
+                                     : std::to_string(stalled.count()) + " ms");
+  return 1;
+}
+
+// Restricts a handle to http and https, for the first URL and every
+// redirect. The library is loaded at run time and may predate the text
+// options (7.85); it then knows the bit masks.
+void allowHttpOnly(const CurlApi& api, CURL* curl) {
+  constexpr long kHttpOnly = CURLPROTO_HTTP | CURLPROTO_HTTPS;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  if (api.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+    api.easy_setopt(curl, CURLOPT_PROTOCOLS, kHttpOnly);
+  }
+  if (api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+    api.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS, kHttpOnly);
+  }
+#pragma GCC diagnostic pop
 }
 
 NetworkFailure classify(CURLcode code, long verifyResult) {
@@ -164,9 +283,12 @@ Result<HttpResponse> CurlTransport::RoundTrip(const HttpRequest& request) {
   // The handle keeps its connections across a reset.
   api.easy_reset(curl);
 
-  HttpResponse response;
-  std::string body;
+  transfer state;
+  state.api = &api;
+  state.curl = curl;
+  state.options = &options_;
   api.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  allowHttpOnly(api, curl);
   api.easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
   api.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   api.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -219,21 +341,27 @@ Result<HttpResponse> CurlTransport::RoundTrip(const HttpRequest& request) {
   api.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   api.easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
-  api.easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  api.easy_setopt(curl, CURLOPT_WRITEDATA, &state);
   api.easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
-  api.easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+  api.easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+  api.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchProgress);
+  api.easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
 
   CURLcode code = api.easy_perform(curl);
   api.slist_free_all(headers);
+  if (state.outOfMemory) throw std::bad_alloc();
   if (code != CURLE_OK) {
     long verifyResult = X509_V_OK;
     api.easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-    Error error = NetworkError(request.method, request.url, api.easy_strerror(code),
+    Error error = NetworkError(request.method, request.url,
+                               state.failure.empty() ? api.easy_strerror(code) : state.failure,
                                classify(code, verifyResult));
     error.WithDetail(std::to_string(verifyResult));
     return std::unexpected(std::move(error));
   }
-  response.body = std::move(body);
+  HttpResponse response = std::move(state.response);
+  response.body = std::move(state.body);
   // libcurl inflated the body, so its encoding and length headers no longer
   // describe what the caller gets.
   if (auto encoding = response.header.find("Content-Encoding");
@@ -250,6 +378,8 @@ std::shared_ptr<Transport> DefaultTransport() {
   if (!transport) {
     CurlOptions options;
     options.environmentProxy = true;
+    // Token requests carry the refresh token in their body.
+    options.sameOriginRedirects = true;
     transport = std::make_shared<CurlTransport>(options);
   }
   return transport;

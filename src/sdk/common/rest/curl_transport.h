@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -8,20 +10,38 @@
 
 namespace sdk::common::rest {
 
+// The largest answer body a transfer takes, counted after decompression.
+// Well above the largest real answer (a history of 100,000 records is about
+// 31 MB), well below what would exhaust the memory: a small compressed body
+// may inflate to gigabytes, a server may send without end.
+inline constexpr std::size_t kMaxResponseBytes = std::size_t{256} << 20;
+
+// A transfer during which no byte arrives or leaves for this long is given
+// up: the server stalled. (Connecting has its own, shorter time-out.)
+inline constexpr std::chrono::seconds kStallTimeout{120};
+
 struct CurlOptions {
   bool verifyPeer = true;
   // False: no proxy whatever the environment says. True: the proxy that
-  // http_proxy, https_proxy and no_proxy name.
+  // https_proxy (or HTTPS_PROXY), http_proxy and no_proxy (or NO_PROXY) name.
   bool environmentProxy = false;
   // PEM certificates trusted on top of the system's (tests use their own
   // authority).
   std::string extraCaPem;
+  // True: a redirect to another origin (scheme, host or port), and so also
+  // from https to http, is refused instead of followed; for requests that
+  // carry credentials in their body.
+  bool sameOriginRedirects = false;
+  std::size_t maxResponseBytes = kMaxResponseBytes;
+  std::chrono::milliseconds stallTimeout = kStallTimeout;
 };
 
-// The HTTP/1.1 client over libcurl: follows at most 10 redirects, accepts
-// and inflates compressed answers, keeps connections open between requests,
-// has no overall time-out. libcurl is initialised once, on the first
-// request of the process.
+// The HTTP/1.1 client over libcurl: speaks http and https only, follows at
+// most 10 redirects (to http and https only), accepts and inflates
+// compressed answers, keeps connections open between requests. A transfer
+// has no overall time-out but ends when it stalls (stallTimeout without a
+// byte) or when the answer grows beyond maxResponseBytes. libcurl is
+// initialised once, on the first request of the process.
 class CurlTransport : public Transport {
  public:
   explicit CurlTransport(CurlOptions options = {});
@@ -38,8 +58,9 @@ class CurlTransport : public Transport {
   void* handle_ = nullptr;  // CURL*, made on the first request, reused after
 };
 
-// The platform's default client: certificates verified, proxy from the
-// environment, not traced. Process-wide; tests may replace it.
+// The platform's default client, which the token services use: certificates
+// verified, proxy from the environment, no redirect to another origin, not
+// traced. Process-wide; tests may replace it.
 std::shared_ptr<Transport> DefaultTransport();
 void SetDefaultTransport(std::shared_ptr<Transport> transport);
 

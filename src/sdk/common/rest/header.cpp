@@ -45,4 +45,11 @@ bool HasHeader(const Header& header, std::string_view name) {
   return found != header.end() && !found->second.empty();
 }
 
+bool IsValidHeaderValue(std::string_view value) {
+  for (unsigned char c : value) {
+    if ((c < 0x20 && c != '\t') || c == 0x7f) return false;
+  }
+  return true;
+}
+
 }  // namespace sdk::common::rest

@@ -21,6 +21,11 @@ std::string CanonicalHeaderKey(std::string_view name);
 // methods.
 bool IsToken(std::string_view text);
 
+// False for a value holding a control character other than a tab (CR and
+// LF above all): sent, it would end the header line early and smuggle the
+// rest in as another header or request.
+bool IsValidHeaderValue(std::string_view value);
+
 // The first value of `name` (any letter case), or the empty text.
 std::string HeaderValue(const Header& header, std::string_view name);
 bool HasHeader(const Header& header, std::string_view name);

@@ -117,6 +117,14 @@ Result<HttpRequest> Request::Build() const {
     request.url = url->String();
   }
 
+  for (const auto& [name, values] : header_) {
+    for (const std::string& value : values) {
+      // The value is not quoted: it may be a credential.
+      if (!IsValidHeaderValue(value)) {
+        return std::unexpected(Error("net/http: invalid header field value for \"" + name + "\""));
+      }
+    }
+  }
   request.header = header_;
   if (!files_.empty()) {
     std::string boundary = newBoundary();

@@ -54,7 +54,9 @@ class Request {
   }
 
   // Fails with "Invalid JSON request: <why>" when the body cannot be written
-  // as JSON, and with the URL parser's error for a URL it cannot read.
+  // as JSON, with the URL parser's error for a URL it cannot read, and with
+  // "net/http: invalid header field value for "<name>"" for a header value
+  // holding a line break or another control character.
   Result<HttpRequest> Build() const;
 
   const std::string& GetMethod() const { return method_; }

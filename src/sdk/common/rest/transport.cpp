@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "sdk/tarvenn/terminal/visible_text.h"
+
 namespace sdk::common::rest {
 
 Error NetworkError(std::string_view method, std::string_view url, std::string_view cause,
@@ -12,7 +14,11 @@ Error NetworkError(std::string_view method, std::string_view url, std::string_vi
     word += static_cast<char>(word.empty() ? std::toupper(static_cast<unsigned char>(c))
                                            : std::tolower(static_cast<unsigned char>(c)));
   }
-  Error error(word + " " + std::string(url) + ": " + std::string(cause), ErrorKind::kNetwork);
+  // The URL comes from a configuration file or a redirect, the cause may
+  // quote a server: both are shown, never obeyed.
+  Error error(word + " " + tarvenn::terminal::VisibleText(url) + ": " +
+                  tarvenn::terminal::VisibleText(cause),
+              ErrorKind::kNetwork);
   error.WithFailure(failure);
   return error;
 }

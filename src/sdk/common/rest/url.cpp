@@ -41,18 +41,46 @@ Error parseError(std::string_view raw, std::string_view reason) {
 
 }  // namespace
 
+namespace {
+
+bool isUnreserved(unsigned char c) {
+  return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
+}
+
+void appendEscaped(std::string& out, unsigned char c) {
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 15];
+}
+
+}  // namespace
+
 std::string QueryEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+    if (isUnreserved(c)) {
       out += static_cast<char>(c);
     } else if (c == ' ') {
       out += '+';
     } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      appendEscaped(out, c);
+    }
+  }
+  return out;
+}
+
+std::string PathSegmentEscape(std::string_view text) {
+  // "." and ".." would still move up the path, escaped or not, once a
+  // server or the client resolves dot segments; escaped they are names.
+  const bool dots = !text.empty() && text.find_first_not_of('.') == std::string_view::npos;
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    if (isUnreserved(c) && !dots) {
+      out += static_cast<char>(c);
+    } else {
+      appendEscaped(out, c);
     }
   }
   return out;

@@ -17,6 +17,11 @@ using Values = std::map<std::string, std::vector<std::string>>;
 // becomes "+", every other byte becomes %XX.
 std::string QueryEscape(std::string_view text);
 
+// Escapes a value put into a URL path as one segment: letters, digits and
+// "-_.~" stay, every other byte ("/", "?", "#", "%" included) becomes %XX,
+// and so do the dots of a segment made only of dots ("." and "..").
+std::string PathSegmentEscape(std::string_view text);
+
 // "key=value" pairs joined by "&", keys ascending, each key's values in
 // order, all escaped with QueryEscape.
 std::string EncodeQuery(const Values& values);

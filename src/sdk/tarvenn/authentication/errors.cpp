@@ -1,9 +1,12 @@
 #include "sdk/tarvenn/authentication/errors.h"
 
 #include "sdk/i18n/i18n.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace sdk::tarvenn::authentication {
 namespace {
+
+using terminal::VisibleText;
 
 common::Error typed(std::string message, std::string_view type,
                     common::ErrorKind kind = common::ErrorKind::kGeneric) {
@@ -15,12 +18,12 @@ common::Error typed(std::string message, std::string_view type,
 }  // namespace
 
 common::Error NewInvalidTokenError(const std::string& description) {
-  return typed(i18n::T("Invalid token: ") + description, kInvalidTokenError,
+  return typed(i18n::T("Invalid token: ") + VisibleText(description), kInvalidTokenError,
                common::ErrorKind::kInvalidToken);
 }
 
 common::Error NewRefreshTokenExpiryError(const std::string& description) {
-  return typed(description, kRefreshTokenExpiryError);
+  return typed(VisibleText(description), kRefreshTokenExpiryError);
 }
 
 common::Error NewServerError(int statusCode, const std::string& errorCode,
@@ -29,23 +32,24 @@ common::Error NewServerError(int statusCode, const std::string& errorCode,
       i18n::T("Remote server error. Status code: {{.StatusCode}}, error code: {{.ErrorCode}}, "
               "message: {{.Message}}",
               {{"StatusCode", std::int64_t{statusCode}},
-               {"ErrorCode", errorCode},
-               {"Message", description}}),
+               {"ErrorCode", VisibleText(errorCode)},
+               {"Message", VisibleText(description)}}),
       kServerError);
   error.WithStatusCode(statusCode);
   return error;
 }
 
 common::Error NewInvalidGrantTypeError(const std::string& description) {
-  return typed(i18n::T("Invalid grant type: ") + description, kInvalidGrantTypeError);
+  return typed(i18n::T("Invalid grant type: ") + VisibleText(description), kInvalidGrantTypeError);
 }
 
 common::Error NewExternalAuthenticationError(const std::string& errorCode,
                                              const std::string& errorMessage) {
-  return typed(i18n::T("External authentication failed. Error code: {{.ErrorCode}}, message: "
-                       "{{.Message}}",
-                       {{"ErrorCode", errorCode}, {"Message", errorMessage}}),
-               kExternalAuthenticationError);
+  return typed(
+      i18n::T("External authentication failed. Error code: {{.ErrorCode}}, message: "
+              "{{.Message}}",
+              {{"ErrorCode", VisibleText(errorCode)}, {"Message", VisibleText(errorMessage)}}),
+      kExternalAuthenticationError);
 }
 
 }  // namespace sdk::tarvenn::authentication

@@ -7,8 +7,9 @@
 namespace sdk::tarvenn::authentication {
 
 // The token services' refusals as error values, texts translated by the
-// SDK's translation function. Detail() names the type, so a caller can tell
-// them apart; an invalid token also has kind kInvalidToken.
+// SDK's translation function, the services' codes and descriptions shown
+// with their control characters escaped. Detail() names the type, so a
+// caller can tell them apart; an invalid token also has kind kInvalidToken.
 common::Error NewInvalidTokenError(const std::string& description);
 common::Error NewRefreshTokenExpiryError(const std::string& description);
 common::Error NewServerError(int statusCode, const std::string& errorCode,

@@ -53,7 +53,7 @@ Result<Token> Client::GetToken(const TokenRequest& tokenRequest) const {
       TokenFormRequest(endpoint, config_.ClientID, config_.ClientSecret, values);
   Token token;
   common::rest::Reply reply = client_.Do(request, common::rest::Into(token));
-  if (reply.error) return std::unexpected(mapError(reply));
+  if (reply.error) return std::unexpected(TokenAnswerError(mapError(reply), endpoint));
   return token;
 }
 

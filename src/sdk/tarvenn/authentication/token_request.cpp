@@ -1,5 +1,8 @@
 #include "sdk/tarvenn/authentication/token_request.h"
 
+#include "sdk/common/json/value.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
+
 namespace sdk::tarvenn::authentication {
 
 void TokenRequest::SetValue(common::rest::Values& values) const {
@@ -58,6 +61,13 @@ std::string BasicAuthorization(std::string_view clientId, std::string_view clien
     out += '=';
   }
   return out;
+}
+
+common::Error TokenAnswerError(const common::Error& error, std::string_view url) {
+  if (error.Kind() != common::ErrorKind::kDecode) return error;
+  return common::Error("invalid token answer from " + terminal::VisibleText(url) + ": " +
+                           common::json::DescribeWithoutContent(error),
+                       common::ErrorKind::kDecode);
 }
 
 }  // namespace sdk::tarvenn::authentication

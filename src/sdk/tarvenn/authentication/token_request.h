@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/common/error.h"
 #include "sdk/common/rest/request.h"
 #include "sdk/common/rest/url.h"
 
@@ -53,6 +54,12 @@ common::rest::Request TokenFormRequest(std::string url, std::string_view clientI
                                        std::string_view clientSecret,
                                        const common::rest::Values& values,
                                        const common::rest::Values& first = {});
+
+// The failure to read a token service's answer from `url`: a body that is
+// not a token ("invalid token answer from <url>: parse error at line 1,
+// column 3") is told without quoting the body, which may hold tokens. Other
+// errors come back unchanged.
+common::Error TokenAnswerError(const common::Error& error, std::string_view url);
 
 // "Basic " and the Base64 of "id:secret".
 std::string BasicAuthorization(std::string_view clientId, std::string_view clientSecret);

@@ -34,12 +34,12 @@ Result<Token> Client::GetToken(const TokenRequest& tokenRequest) const {
   tokenRequest.SetValue(values);
   if (tokenRequest.ResponseTypes().empty()) values["response_type"] = {"uaa"};
 
+  const std::string url = config_.UAAEndpoint + "/oauth/token";
   common::rest::Request request =
-      TokenFormRequest(config_.UAAEndpoint + "/oauth/token", config_.ClientID, config_.ClientSecret,
-                       values, {{"scope", {""}}});
+      TokenFormRequest(url, config_.ClientID, config_.ClientSecret, values, {{"scope", {""}}});
   Token token;
   common::rest::Reply reply = client_.Do(request, common::rest::Into(token));
-  if (reply.error) return std::unexpected(mapError(reply));
+  if (reply.error) return std::unexpected(TokenAnswerError(mapError(reply), url));
   return token;
 }
 

@@ -24,6 +24,26 @@ constexpr std::string_view kCFCommunityURL = "https://plugins.cloudfoundry.org";
 using coreRecord = HostFileRecord<TNConfigData>;
 using cfRecord = HostFileRecord<CFConfigData>;
 
+// The token pair of `record` renewed from what its file holds now.
+template <class Data>
+common::Result<TokenPair> renewTokens(HostFileRecord<Data>& record, std::string Data::*accessToken,
+                                      std::string_view accessKey, std::string Data::*refreshToken,
+                                      std::string_view refreshKey, const TokenRenewal& renew) {
+  using Record = HostFileRecord<Data>;
+  common::Result<std::vector<std::string>> values =
+      record.UpdateRaw({{accessToken, accessKey}, {refreshToken, refreshKey}},
+                       [&](const Data& onDisk) -> typename Record::RawDecision {
+                         common::Result<std::optional<TokenPair>> renewed =
+                             renew(TokenPair{onDisk.*accessToken, onDisk.*refreshToken});
+                         if (!renewed) return std::unexpected(std::move(renewed.error()));
+                         if (!*renewed) return std::nullopt;
+                         return std::vector<std::string>{std::move((*renewed)->AccessToken),
+                                                         std::move((*renewed)->RefreshToken)};
+                       });
+  if (!values) return std::unexpected(std::move(values.error()));
+  return TokenPair{std::move((*values)[0]), std::move((*values)[1])};
+}
+
 // The CF file's operations.
 class cfFileConfig : public CFConfig {
  public:
@@ -125,6 +145,10 @@ class cfFileConfig : public CFConfig {
   }
   void SetUAAToken(std::string token) override {
     record_.SetRaw(&CFConfigData::AccessToken, "AccessToken", std::move(token));
+  }
+  common::Result<TokenPair> RenewUAATokens(const TokenRenewal& renew) override {
+    return renewTokens(record_, &CFConfigData::AccessToken, "AccessToken",
+                       &CFConfigData::RefreshToken, "RefreshToken", renew);
   }
   std::string UAAEndpoint() const override { return record_.Field(&CFConfigData::UaaEndpoint); }
   std::string UAARefreshToken() const override {
@@ -295,6 +319,10 @@ class hostFilesRepository final : public ReadWriter {
   }
   void SetIAMToken(std::string token) override {
     core_->SetRaw(&TNConfigData::IAMToken, "IAMToken", std::move(token));
+  }
+  common::Result<TokenPair> RenewIAMTokens(const TokenRenewal& renew) override {
+    return renewTokens(*core_, &TNConfigData::IAMToken, "IAMToken", &TNConfigData::IAMRefreshToken,
+                       "IAMRefreshToken", renew);
   }
   void SetLocale(std::string locale) override {
     core_->SetField(&TNConfigData::Locale, locale);

@@ -23,6 +23,17 @@ class Persistor;
 // the values in memory.
 using OnError = std::function<void(const common::Error&)>;
 
+// An access token (token type, a blank, the token) and its refresh token.
+struct TokenPair {
+  std::string AccessToken;
+  std::string RefreshToken;
+};
+
+// Decides a token refresh from the pair a host file holds now: a new pair to
+// store, nothing to keep the stored one, or an error.
+using TokenRenewal =
+    std::function<common::Result<std::optional<TokenPair>>(const TokenPair& stored)>;
+
 // The Cloud Foundry configuration file.
 //
 // Each host file is read once, at the first operation on it (getter or
@@ -70,9 +81,19 @@ class CFConfig {
   virtual void SetUAAEndpoint(std::string endpoint) = 0;
   virtual void SetUAARefreshToken(std::string token) = 0;  // raw write
   virtual void SetUAAToken(std::string token) = 0;         // raw write
-  virtual std::string UAAEndpoint() const = 0;             // UaaEndpoint
-  virtual std::string UAARefreshToken() const = 0;         // RefreshToken
-  virtual std::string UAAToken() const = 0;                // AccessToken: token type, blank, token
+  // A token refresh that never undoes another process's: with the file
+  // locked against other processes that do the same (an advisory lock on
+  // ".config.json.lock" beside it), re-reads the stored AccessToken and
+  // RefreshToken and calls `renew` with them. A new pair replaces just these
+  // two keys of the file as it is now (a raw write); nothing keeps the stored
+  // pair. Either way the pair in effect is returned and is what UAAToken and
+  // UAARefreshToken answer from then on. An error of `renew` is returned and
+  // nothing is stored; file errors go to OnError (a read-only file fails
+  // before `renew` is called) and are returned.
+  virtual common::Result<TokenPair> RenewUAATokens(const TokenRenewal& renew) = 0;
+  virtual std::string UAAEndpoint() const = 0;      // UaaEndpoint
+  virtual std::string UAARefreshToken() const = 0;  // RefreshToken
+  virtual std::string UAAToken() const = 0;         // AccessToken: token type, blank, token
   // Empties APIVersion, Target and the five endpoints; through the
   // repository also clears the core file's MERO target.
   virtual void UnsetAPI() = 0;
@@ -138,7 +159,9 @@ class ReadWriter {
   virtual void SetIAMEndpoint(std::string endpoint) = 0;
   virtual void SetIAMRefreshToken(std::string token) = 0;  // raw write
   virtual void SetIAMToken(std::string token) = 0;         // raw write
-  virtual void SetLocale(std::string locale) = 0;          // both files
+  // RenewUAATokens for the core file's IAMToken and IAMRefreshToken.
+  virtual common::Result<TokenPair> RenewIAMTokens(const TokenRenewal& renew) = 0;
+  virtual void SetLocale(std::string locale) = 0;  // both files
   virtual void SetLoginAt(common::types::Timestamp loginAt) = 0;
   virtual void SetPluginRepo(models::PluginRepo repo) = 0;  // appends
   virtual void SetRegion(models::Region region) = 0;

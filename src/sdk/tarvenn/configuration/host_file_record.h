@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "sdk/common/error.h"
 #include "sdk/common/json/value.h"
@@ -68,17 +70,66 @@ class HostFileRecord {
     Set([&](Data& data) { data.*member = std::move(value); });
   }
 
-  // Raw write: sets a text field and the same key in the raw map, then the
-  // raw map replaces the file, so every key read from it survives.
-  void SetRaw(std::string Data::*member, std::string_view key, std::string value) {
+  // A text member of the record and the key it is kept under in the file.
+  struct RawField {
+    std::string Data::*member;
+    std::string_view key;
+  };
+  // What an update decides: the new values of its fields, in order, or
+  // nothing to keep the values the file holds; or an error.
+  using RawDecision = common::Result<std::optional<std::vector<std::string>>>;
+
+  // Raw write from what the file holds now, so that nothing other processes
+  // wrote since this record was loaded is undone. Under the persistor's
+  // change lock (held against other processes until the end): re-reads the
+  // file, calls `decide(const Data& onDisk)`, and when it returns new values
+  // puts them under the fields' keys into the map of the file as re-read,
+  // which then replaces the file (every key of the file survives). Either
+  // way the record in memory takes the fields' values now in effect (only
+  // those: the record is not reloaded), and they are returned. An error of
+  // `decide` is returned and nothing is written. A lock or read failure goes
+  // to onError and is returned; a save failure goes to onError and the new
+  // values stay in memory.
+  template <class Decide>
+  common::Result<std::vector<std::string>> UpdateRaw(const std::vector<RawField>& fields,
+                                                     Decide&& decide) {
     std::unique_lock lock(mutex_);
     load();
-    data_.*member = value;
-    data_.raw.values.insert_or_assign(std::string(key), common::json::Value(std::move(value)));
-    report(persistor_->Save(data_.raw));
+    common::Result<std::unique_ptr<ChangeLock>> changeLock = persistor_->LockForChange();
+    if (!changeLock) return failed(changeLock.error());
+    Data onDisk{};
+    if (common::Status reloaded = persistor_->Reload(onDisk)) return failed(*reloaded);
+    std::vector<std::string> values;
+    for (const RawField& field : fields) values.push_back(onDisk.*(field.member));
+    RawDecision decision = decide(static_cast<const Data&>(onDisk));
+    if (!decision) return std::unexpected(std::move(decision.error()));
+    if (*decision) {
+      values = std::move(**decision);
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        onDisk.raw.values.insert_or_assign(std::string(fields[i].key),
+                                           common::json::Value(values[i]));
+      }
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      data_.*(fields[i].member) = values[i];
+      data_.raw.values.insert_or_assign(std::string(fields[i].key), common::json::Value(values[i]));
+    }
+    if (*decision) report(persistor_->Save(onDisk.raw));
+    return values;
+  }
+
+  // Raw write of one text field (UpdateRaw with a fixed value).
+  void SetRaw(std::string Data::*member, std::string_view key, std::string value) {
+    (void)UpdateRaw({{member, key}}, [&value](const Data&) -> RawDecision {
+      return std::vector<std::string>{std::move(value)};
+    });
   }
 
  private:
+  std::unexpected<common::Error> failed(const common::Error& error) const {
+    report(error);
+    return std::unexpected(error);
+  }
   void load() const {
     std::call_once(loaded_, [this] { report(persistor_->Load(data_)); });
   }

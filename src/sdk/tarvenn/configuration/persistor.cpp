@@ -2,7 +2,9 @@
 
 #include <cerrno>
 
+#include "sdk/common/file_helpers/atomic_file.h"
 #include "sdk/common/file_helpers/file_helpers.h"
+#include "sdk/common/file_helpers/file_lock.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/encode.h"
 
@@ -28,15 +30,46 @@ Status DiskPersistor::read(DataInterface& data) {
   if (Status failure = file_helpers::MakeDirs(file_helpers::DirName(filePath_), 0700)) {
     return failure;
   }
+  return Reload(data);
+}
+
+Status DiskPersistor::Reload(DataInterface& data) {
   Result<std::string> content = file_helpers::ReadFile(filePath_);
   if (!content) return content.error();
-  return data.Unmarshal(*content);
+  Status failure = data.Unmarshal(*content);
+  if (!failure) return std::nullopt;
+  // The file holds tokens: its name and what is wrong where, not its text.
+  return common::Error(filePath_ + ": " + json::DescribeWithoutContent(*failure), failure->Kind());
 }
 
 Status DiskPersistor::write(DataInterface& data) {
   Result<std::string> content = data.Marshal();
   if (!content) return content.error();
   return file_helpers::WriteFileAtomically(filePath_, *content, 0600);
+}
+
+namespace {
+
+class fileChangeLock : public ChangeLock {
+ public:
+  explicit fileChangeLock(file_helpers::FileLock lock) : lock_(std::move(lock)) {}
+
+ private:
+  file_helpers::FileLock lock_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<ChangeLock>> DiskPersistor::LockForChange() {
+  Result<file_helpers::FileLock> lock = file_helpers::FileLock::Acquire(file_helpers::JoinPath(
+      {file_helpers::DirName(filePath_), "." + file_helpers::BaseName(filePath_) + ".lock"}));
+  if (!lock) return std::unexpected(lock.error());
+  // Checked under the lock and before any change is made: a token refresh
+  // must not spend its refresh token when the new one cannot be stored.
+  if (Status refused = file_helpers::CheckReplaceable(filePath_)) {
+    return std::unexpected(*refused);
+  }
+  return std::make_unique<fileChangeLock>(std::move(*lock));
 }
 
 Result<std::string> RawMap::Marshal() { return json::Encode(values, json::Indent::kTwoBlanks); }

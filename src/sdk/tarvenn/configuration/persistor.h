@@ -19,6 +19,13 @@ class DataInterface {
   virtual common::Status Unmarshal(std::string_view bytes) = 0;
 };
 
+// Held while data is changed from what its file holds now; releasing it
+// (destroying the object) lets other processes make their change.
+class ChangeLock {
+ public:
+  virtual ~ChangeLock() = default;
+};
+
 // Where a DataInterface is kept.
 class Persistor {
  public:
@@ -28,11 +35,27 @@ class Persistor {
   // every other failure is returned and leaves the file untouched.
   virtual common::Status Load(DataInterface& data) = 0;
   virtual common::Status Save(DataInterface& data) = 0;
+
+  // Waits for and takes a lock that other processes changing the same file
+  // take too, so that a change read from the file and written back is not
+  // lost between them. Fails when the file cannot be replaced at all (made
+  // read-only by its owner), before anything is changed. By default there is
+  // nothing to lock.
+  virtual common::Result<std::unique_ptr<ChangeLock>> LockForChange() {
+    return std::make_unique<ChangeLock>();
+  }
+  // Reads the data from the file as it is now (after other processes'
+  // writes), without creating it. By default: Load.
+  virtual common::Status Reload(DataInterface& data) { return Load(data); }
 };
 
-// Keeps data in one file. Load creates the file's directory (and parents)
-// with mode 0700; Save replaces the file atomically with mode 0600 (see
-// WriteFileAtomically). File-system errors carry errno in Error::Code().
+// Keeps data in one file of at most kMaxFileBytes. Load creates the file's
+// directory (and parents) with mode 0700; Save replaces the file atomically
+// (see WriteFileAtomically: a new file gets mode 0600, an existing one keeps
+// its mode, owner and group). File-system errors carry errno in
+// Error::Code(); a file that does not decode gives "<path>: <what is wrong>",
+// which names the position or field but never quotes the file's content (it
+// holds tokens). LockForChange locks the file ".<name>.lock" beside it.
 class DiskPersistor : public Persistor {
  public:
   explicit DiskPersistor(std::string filePath) : filePath_(std::move(filePath)) {}
@@ -40,6 +63,8 @@ class DiskPersistor : public Persistor {
   bool Exists() const override;
   common::Status Load(DataInterface& data) override;
   common::Status Save(DataInterface& data) override;
+  common::Result<std::unique_ptr<ChangeLock>> LockForChange() override;
+  common::Status Reload(DataInterface& data) override;
 
   const std::string& FilePath() const { return filePath_; }
 

@@ -8,6 +8,7 @@
 #include "sdk/common/rest/url.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 #include "sdk/tarvenn/trace/logger.h"
 #include "sdk/tarvenn/trace/sanitize.h"
 
@@ -35,9 +36,17 @@ std::string timestamp(Clock::time_point when) {
   return out + zone;
 }
 
+// Every part that came from a server or a file goes in with its control
+// characters escaped (a trace is read on a terminal); the CR LF that end
+// the dump's own lines stay.
 void appendHeaders(std::string& out, const common::rest::Header& header) {
   for (const auto& [name, values] : header) {
-    for (const std::string& value : values) out += name + ": " + value + "\r\n";
+    for (const std::string& value : values) {
+      terminal::AppendVisibleText(out, name);
+      out += ": ";
+      terminal::AppendVisibleText(out, value);
+      out += "\r\n";
+    }
   }
 }
 
@@ -50,18 +59,19 @@ std::string DumpRequest(const HttpRequest& request, bool withBody) {
     requestUri = url->RequestUri();
     host = url->host;
   }
-  std::string out = request.method + " " + requestUri + " HTTP/1.1\r\nHost: " + host + "\r\n";
+  std::string out = terminal::VisibleText(request.method + " " + requestUri) +
+                    " HTTP/1.1\r\nHost: " + terminal::VisibleText(host) + "\r\n";
   appendHeaders(out, request.header);
   out += "\r\n";
-  if (withBody) out += request.body;
+  if (withBody) terminal::AppendVisibleText(out, request.body);
   return out;
 }
 
 std::string DumpResponse(const HttpResponse& response) {
-  std::string out = response.proto + " " + response.status + "\r\n";
+  std::string out = terminal::VisibleText(response.proto + " " + response.status) + "\r\n";
   appendHeaders(out, response.header);
   out += "\r\n";
-  out += response.body;
+  terminal::AppendVisibleText(out, response.body);
   return out;
 }
 

@@ -25,7 +25,10 @@ class TraceLoggingTransport : public common::rest::Transport {
 std::shared_ptr<TraceLoggingTransport> NewTraceLoggingTransport(
     std::shared_ptr<common::rest::Transport> inner = nullptr);
 
-// The dump texts, lines ended by CR LF.
+// The dump texts, lines ended by CR LF. Control characters in the parts
+// (URL, header names and values, status, body) are shown escaped
+// (VisibleText), so a trace read on a terminal shows what came, never
+// obeys it.
 std::string DumpRequest(const common::rest::HttpRequest& request, bool withBody);
 std::string DumpResponse(const common::rest::HttpResponse& response);
 

@@ -13,10 +13,24 @@ void FdOutput::Write(std::string_view bytes) {
     ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;  // Output errors are ignored by design.
+      // The caller goes on; the failure waits for TakeWriteError.
+      if (writeError_ == 0) writeError_ = errno;
+      return;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+int FdOutput::TakeWriteError() {
+  int error = writeError_;
+  writeError_ = 0;
+  return error;
+}
+
+sdk::common::Status CheckWritten(OutputStream& stream) {
+  int error = stream.TakeWriteError();
+  if (error == 0) return std::nullopt;
+  return sdk::common::Error(std::string("write error: ") + std::strerror(error)).WithCode(error);
 }
 
 sdk::common::Result<std::size_t> FdInput::Read(char* buffer, std::size_t size) {

@@ -8,13 +8,19 @@
 
 namespace sdk::tarvenn::terminal {
 
-// Where console output goes. Write errors are ignored: output never fails.
+// Where console output goes. Write errors do not stop the caller: prompts
+// and messages go on whether or not they reach the console. The first
+// failure is remembered for the output whose loss matters (a document the
+// user asked for), which asks TakeWriteError.
 class OutputStream {
  public:
   virtual ~OutputStream() = default;
   virtual void Write(std::string_view bytes) = 0;
   // The operating-system file behind the stream, or -1 when there is none.
   virtual int Fd() const { return -1; }
+  // The errno of the first write that failed since the last call, 0 when
+  // every write went through; forgets it.
+  virtual int TakeWriteError() { return 0; }
 };
 
 // Where answers are read from.
@@ -34,9 +40,11 @@ class FdOutput : public OutputStream {
   explicit FdOutput(int fd) : fd_(fd) {}
   void Write(std::string_view bytes) override;
   int Fd() const override { return fd_; }
+  int TakeWriteError() override;
 
  private:
   int fd_;
+  int writeError_ = 0;
 };
 
 class FdInput : public InputStream {
@@ -72,6 +80,12 @@ class StringInput : public InputStream {
   std::string text_;
   std::size_t position_ = 0;
 };
+
+// For output that is the point of a command (a document, a table, the
+// metadata): "write error: <reason>" when a write to `stream` failed since
+// the last TakeWriteError, so that a full disk or a closed pipe does not end
+// in success with the data lost.
+sdk::common::Status CheckWritten(OutputStream& stream);
 
 // The process-wide standard streams. They start as the real descriptors 0, 1
 // and 2; a test may put its own stream in place (nullptr puts the real one

@@ -127,17 +127,38 @@ TEST_F(APIClientTest, SecondUnauthorizedAnswerIsTheResult) {
   EXPECT_EQ(uaa_.Requests().size(), 1u);
 }
 
+// Whatever the 401 answer's body holds, the refresh's message, which tells
+// the user what to do, is the error.
 TEST_F(APIClientTest, FailedRefreshIsWordedForTheUser) {
-  api_.Reply(401, "");
   uaa_.Reply(401, R"({"error":"invalid-token","error_description":"expired refresh token"})");
+  for (const char* body : {"", R"({"error":"token expired"})"}) {
+    SCOPED_TRACE(body);
+    LoopbackHttpsServer service;
+    service.Reply(401, body);
+    models::Error serviceError;
+    Reply reply = Client().Do(PutRequest(service.Url() + "/v1/thing").Body(std::string("{}")), {},
+                              Into(serviceError));
+    ASSERT_TRUE(reply.error);
+    EXPECT_EQ(reply.error->Message(),
+              "\nYour login state has expired. Use 'tn login' to relogin and try again.\n");
+    EXPECT_EQ(serviceError.Message, "");
+    EXPECT_EQ(reply.response->statusCode, 401);
+    EXPECT_EQ(service.Requests().size(), 1u);
+  }
+  EXPECT_EQ(nlohmann::json::parse(CFFile())["AccessToken"], login_.accessToken);
+}
+
+TEST_F(APIClientTest, ATokenHoldingALineBreakIsNeverSent) {
+  test_support::HostLogin login;
+  login.accessToken = "bearer abc\r\nX-Injected: yes";
+  Login(login);
+  api_.Reply(200, "{}");
   models::Error serviceError;
   Reply reply = Put(Client(), serviceError);
   ASSERT_TRUE(reply.error);
-  EXPECT_EQ(reply.error->Message(),
-            "\nYour login state has expired. Use 'tn login' to relogin and try again.\n");
-  EXPECT_EQ(reply.response->statusCode, 401);
-  EXPECT_EQ(api_.Requests().size(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(CFFile())["AccessToken"], login_.accessToken);
+  EXPECT_EQ(reply.error->Message(), "invalid access token in the configuration");
+  EXPECT_TRUE(api_.Requests().empty());
+  EXPECT_TRUE(uaa_.Requests().empty());
 }
 
 TEST_F(APIClientTest, UnreachableTokenServiceIsWordedForTheUser) {

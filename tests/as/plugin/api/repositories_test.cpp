@@ -2,6 +2,8 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "as/plugin/api/api_test_fixture.h"
 #include "as/plugin/api/apps_repository.h"
@@ -10,6 +12,7 @@
 namespace as::plugin::api {
 namespace {
 
+using sdk::common::Status;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 using TimePoint = AutoscalingRepository::TimePoint;
@@ -52,6 +55,9 @@ TEST_F(RepositoriesTest, FindByNameJudgesTheAnswer) {
        "Code: 10010\nErrorCode: CF-X\nDescription: gone"},
       {404, R"({"description":"no code"})",
        R"(Error response from server. Status code: 404; message: {"description":"no code"})"},
+      {200, R"({"total_results":1,"resources":[{"metadata":{"guid":""}}]})", ""},
+      {404, R"({"code":1,"description":"\u001b]0;owned\u0007\u001b[2J","error_code":"CF-\u009b"})",
+       "Code: 1\nErrorCode: CF-\\u009b\nDescription: \\x1b]0;owned\\x07\\x1b[2J"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
@@ -102,6 +108,28 @@ TEST_F(RepositoriesTest, GetPolicyJudgesTheAnswer) {
       EXPECT_EQ(policy.error().Message(), c.error);
     }
   }
+}
+
+TEST_F(RepositoriesTest, AnApplicationGuidIsOnePathSegment) {
+  api_.Reply(200, "{}");
+  auto repository = NewAutoscalingRepository(Client());
+  for (const char* guid : {"x#frag", "../../../../settings/policy/default?", ".."}) {
+    ASSERT_FALSE(repository->Detach(guid));
+  }
+  std::vector<std::string> targets;
+  for (const auto& request : api_.Requests()) targets.push_back(request.target);
+  EXPECT_EQ(targets,
+            (std::vector<std::string>{
+                "/v1/autoscaler/apps/x%23frag/policy",
+                "/v1/autoscaler/apps/..%2F..%2F..%2F..%2Fsettings%2Fpolicy%2Fdefault%3F/policy",
+                "/v1/autoscaler/apps/%2E%2E/policy"}));
+}
+
+TEST_F(RepositoriesTest, AServiceErrorIsShownWithItsControlCharactersEscaped) {
+  api_.Reply(400, R"({"error":"bad\u001b]0;title\u0007policy\u001b[2J"})");
+  Status failed = NewAutoscalingRepository(Client())->Detach("app-guid");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->Message(), "bad\\x1b]0;title\\x07policy\\x1b[2J");
 }
 
 TEST_F(RepositoriesTest, ChangesSendTheirMethodPathAndBody) {

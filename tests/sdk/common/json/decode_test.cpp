@@ -160,10 +160,19 @@ TEST(DecodeTest, IntoKeepsWhatTheDocumentDoesNotNameAndReadsPastAnError) {
   EXPECT_TRUE(outer.Items->empty());
 }
 
+TEST(DecodeTest, AFailureCanBeToldWithoutTheValue) {
+  Result<Outer> fraction = Decode<Outer>(R"({"number": 1.5})");
+  ASSERT_FALSE(fraction);
+  EXPECT_EQ(fraction.error().Message(),
+            "json: cannot unmarshal number 1.5 into field Outer.number of type int64");
+  EXPECT_EQ(DescribeWithoutContent(fraction.error()),
+            "json: cannot unmarshal number into field Outer.number of type int64");
+}
+
 TEST(DecodeTest, FirstValueOnlyForDecodeFirst) {
   EXPECT_EQ(DecodeFirst<Inner>(R"({"name":"n"} and more)").value().Name, "n");
   EXPECT_FALSE(Decode<Inner>(R"({"name":"n"} and more)"));
-  EXPECT_EQ(DecodeFirst<Inner>("").error().Detail(), "empty");
+  EXPECT_EQ(DescribeWithoutContent(DecodeFirst<Inner>("").error()), "unexpected end of JSON input");
 }
 
 }  // namespace

@@ -40,7 +40,34 @@ TEST(ParseTest, WholeTextMustBeOneValueWhileParseFirstIgnoresTheRest) {
   Result<Value> empty = ParseFirst("  ");
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().Kind(), ErrorKind::kDecode);
-  EXPECT_EQ(empty.error().Detail(), "empty");
+  EXPECT_EQ(DescribeWithoutContent(empty.error()), "unexpected end of JSON input");
+}
+
+// Host files and token answers hold tokens: their failures must be told
+// without a byte of the text.
+TEST(ParseTest, AFailureCanBeToldWithoutQuotingTheText) {
+  struct Case {
+    std::string text;
+    std::string withoutContent;
+  };
+  const Case cases[] = {
+      {"{\"AccessToken\": \"bearer s3cr3t", "parse error at line 1, column 31"},
+      {"{\n\"RefreshToken\": \"s3cr\x01t\"}", "parse error at line 2, column 22"},
+      {"{\"t\": s3cr3t}", "parse error at line 1, column 7"},
+      {"[1e99999]", "parse error at byte 8"},
+      {"  ", "unexpected end of JSON input"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Result<Value> parsed = Parse(c.text);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(DescribeWithoutContent(parsed.error()), c.withoutContent);
+  }
+  // The full message keeps quoting what was read, for answers that hold no
+  // secret.
+  EXPECT_NE(Parse("{\"t\": \"s3\x01\"}").error().Message().find("s3"), std::string::npos);
+  EXPECT_EQ(DescribeWithoutContent(Error("open x: Permission denied")),
+            "open x: Permission denied");
 }
 
 TEST(ParseTest, NumbersKeepIntegersExactAndPassOthersThroughDouble) {

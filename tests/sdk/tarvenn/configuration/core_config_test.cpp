@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "sdk/tarvenn/configuration/config_dir_fixture.h"
 
@@ -125,6 +129,80 @@ TEST_F(CoreConfigTest, CFTokenWriteKeepsEveryKeyOfTheFile) {
   EXPECT_EQ(config->CFConfig().UAAToken(), "bearer fresh");
 }
 
+// What another process (the host, a second plug-in run) writes while this
+// one waits for an answer.
+constexpr char kChangedMeanwhile[] = R"({"ConfigVersion": 3, "Target": "https://api",
+  "APIVersion": "2", "AccessToken": "bearer other", "RefreshToken": "refresh-other",
+  "SpaceFields": {"GUID": "space-2", "Name": "prod"}, "HostOnly": 1})";
+
+TEST_F(CoreConfigTest, RenewingTokensChangesOnlyThemInTheFileAsItIsNow) {
+  WriteText(CFPath(), R"({"ConfigVersion": 3, "Target": "https://api", "APIVersion": "2",
+    "AccessToken": "bearer sent", "RefreshToken": "refresh-1",
+    "SpaceFields": {"GUID": "space-1", "Name": "dev"}})");
+  std::unique_ptr<ReadWriter> config = Open();
+  ASSERT_EQ(config->CFConfig().UAAToken(), "bearer sent");
+  WriteText(CFPath(), kChangedMeanwhile);
+
+  std::vector<std::string> seen;
+  auto renewed = config->CFConfig().RenewUAATokens(
+      [&seen](const TokenPair& stored) -> common::Result<std::optional<TokenPair>> {
+        seen = {stored.AccessToken, stored.RefreshToken};
+        return TokenPair{"bearer new", "refresh-2"};
+      });
+  ASSERT_TRUE(renewed);
+  EXPECT_EQ(renewed->AccessToken, "bearer new");
+  EXPECT_EQ(seen, (std::vector<std::string>{"bearer other", "refresh-other"}));
+  std::string written = ReadText(CFPath());
+  EXPECT_NE(written.find(R"("AccessToken": "bearer new")"), std::string::npos) << written;
+  EXPECT_NE(written.find(R"("RefreshToken": "refresh-2")"), std::string::npos);
+  EXPECT_NE(written.find(R"("GUID": "space-2")"), std::string::npos);  // not undone
+  EXPECT_NE(written.find(R"("HostOnly": 1)"), std::string::npos);
+  EXPECT_EQ(config->CFConfig().UAAToken(), "bearer new");
+  EXPECT_EQ(config->CFConfig().UAARefreshToken(), "refresh-2");
+  EXPECT_TRUE(errors_.messages.empty());
+}
+
+TEST_F(CoreConfigTest, RenewingCanTakeTheStoredTokensWithoutWriting) {
+  WriteText(CFPath(), R"({"ConfigVersion": 3, "AccessToken": "bearer sent"})");
+  std::unique_ptr<ReadWriter> config = Open();
+  ASSERT_EQ(config->CFConfig().UAAToken(), "bearer sent");
+  WriteText(CFPath(), kChangedMeanwhile);
+  auto kept = config->CFConfig().RenewUAATokens(
+      [](const TokenPair&) -> common::Result<std::optional<TokenPair>> { return std::nullopt; });
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->AccessToken, "bearer other");
+  EXPECT_EQ(config->CFConfig().UAAToken(), "bearer other");
+  EXPECT_EQ(config->CFConfig().UAARefreshToken(), "refresh-other");
+  EXPECT_EQ(ReadText(CFPath()), kChangedMeanwhile);
+
+  auto refused =
+      config->RenewIAMTokens([](const TokenPair&) -> common::Result<std::optional<TokenPair>> {
+        return std::unexpected(common::Error("invalid refresh token"));
+      });
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().Message(), "invalid refresh token");
+  EXPECT_TRUE(errors_.messages.empty());
+}
+
+TEST_F(CoreConfigTest, AReadOnlyFileIsNeitherRenewedNorReplaced) {
+  const std::string file = R"({"ConfigVersion": 3, "AccessToken": "bearer sent"})";
+  WriteText(CFPath(), file);
+  chmod(CFPath().c_str(), 0400);
+  std::unique_ptr<ReadWriter> config = Open();
+  bool asked = false;
+  auto renewed = config->CFConfig().RenewUAATokens(
+      [&asked](const TokenPair&) -> common::Result<std::optional<TokenPair>> {
+        asked = true;
+        return TokenPair{"bearer new", "refresh-2"};
+      });
+  EXPECT_FALSE(renewed);
+  EXPECT_FALSE(asked);  // no refresh token was spent
+  EXPECT_EQ(errors_.messages,
+            std::vector<std::string>{"replace " + CFPath() + ": the file is read-only"});
+  EXPECT_EQ(ReadText(CFPath()), file);
+  EXPECT_EQ(PermissionBits(CFPath()), 0400u);
+}
+
 TEST_F(CoreConfigTest, BadFilesReachOnErrorAndStayUntouched) {
   struct Case {
     const char* name;
@@ -141,9 +219,9 @@ TEST_F(CoreConfigTest, BadFilesReachOnErrorAndStayUntouched) {
        "json: cannot unmarshal number into field TNConfigData.Locale of type string"},
       {"fraction for integer",
        [](const std::string& p) { WriteText(p, R"({"HTTPTimeout": 1.5})"); },
-       "json: cannot unmarshal number 1.5 into field TNConfigData.HTTPTimeout of type int64"},
+       "json: cannot unmarshal number into field TNConfigData.HTTPTimeout of type int64"},
       {"bad timestamp", [](const std::string& p) { WriteText(p, R"({"LoginAt": "yesterday"})"); },
-       "yesterday"},
+       "json: invalid value for field TNConfigData.LoginAt"},
       {"directory", [](const std::string& p) { std::filesystem::create_directories(p); },
        "Is a directory"},
   };
@@ -160,6 +238,7 @@ TEST_F(CoreConfigTest, BadFilesReachOnErrorAndStayUntouched) {
     config->Locale();  // loads once: one report only
     ASSERT_EQ(errors.messages.size(), 1u);
     EXPECT_NE(errors.messages[0].find(c.reason), std::string::npos) << errors.messages[0];
+    EXPECT_NE(errors.messages[0].find(path), std::string::npos) << errors.messages[0];
     if (std::filesystem::is_regular_file(path)) {
       EXPECT_EQ(ReadText(path), before);
     }
@@ -203,6 +282,7 @@ TEST_F(CoreConfigTest, WriteFailingPartWayLeavesThePreviousFile) {
 
 TEST_F(CoreConfigTest, SymbolicLinkIsKeptAndItsTargetReplaced) {
   WriteText(dir_.Path("real/core.json"), R"({"Locale": "de_DE"})");
+  std::filesystem::permissions(dir_.Path("real/core.json"), std::filesystem::perms(0640));
   std::filesystem::create_directories(dir_.Path("home"));
   std::filesystem::create_symlink("../real/core.json", CorePath());
   std::unique_ptr<ReadWriter> config = Open();
@@ -210,7 +290,7 @@ TEST_F(CoreConfigTest, SymbolicLinkIsKeptAndItsTargetReplaced) {
 
   EXPECT_TRUE(std::filesystem::is_symlink(CorePath()));
   EXPECT_NE(ReadText(dir_.Path("real/core.json")).find("\"Locale\": \"ja_JP\""), std::string::npos);
-  EXPECT_EQ(PermissionBits(dir_.Path("real/core.json")), 0600u);
+  EXPECT_EQ(PermissionBits(dir_.Path("real/core.json")), 0640u);  // the file keeps its mode
   EXPECT_TRUE(errors_.messages.empty());
 }
 

@@ -11,6 +11,7 @@
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/trace/logger.h"
 #include "support/loopback_https_server.h"
+#include "support/raw_https_server.h"
 
 namespace sdk::tarvenn::http {
 namespace {
@@ -138,6 +139,30 @@ TEST_F(TraceLoggingTransportTest, FailedExchangeShowsOnlyTheRequest) {
   EXPECT_EQ(Trace(),
             "\nREQUEST: [TIME]\nGET /x HTTP/1.1\r\nHost: " + url.substr(8, 15) +
                 "\r\nAccept: application/json\r\nContent-Type: application/json\r\n\r\n\n");
+}
+
+// A trace is read on a terminal: what a server sends must not set its title
+// or clear its screen.
+TEST_F(TraceLoggingTransportTest, ShowsControlCharactersOfTheExchangeEscaped) {
+  const std::string body = "{\"error\":\"\x1b[2J\xc2\x9b\"}";
+  test_support::RawHttpsServer server(
+      [&body](const std::string&, const test_support::RawSend& send) {
+        send(
+            "HTTP/1.1 400 Bad \x1b]0;title\x07\r\nX-Note: \x1b]0;owned\x07\r\n"
+            "Content-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body);
+        return test_support::AfterAnswer::kClose;
+      });
+  common::rest::Reply reply =
+      client_.Do(common::rest::GetRequest(server.Url() + "/v1/x").Set("X-Mine", "tab\there"));
+  std::string trace = Trace();
+  EXPECT_EQ(trace.find('\x1b'), std::string::npos) << trace;
+  EXPECT_EQ(trace.find('\x07'), std::string::npos);
+  EXPECT_EQ(trace.find("\xc2\x9b"), std::string::npos);
+  EXPECT_NE(trace.find("HTTP/1.1 400 Bad \\x1b]0;title\\x07\r\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("X-Note: \\x1b]0;owned\\x07\r\n"), std::string::npos);
+  EXPECT_NE(trace.find("{\"error\":\"\\x1b[2J\\u009b\"}"), std::string::npos);
+  EXPECT_NE(trace.find("X-Mine: tab\there\r\n"), std::string::npos);  // tabs stay
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "as/plugin/commands/create/create_command.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "as/plugin/commands/create/questions.h"
 #include "as/plugin/commands/create/schedules.h"
 #include "as/plugin/i18n/i18n.h"
+#include "sdk/common/file_helpers/atomic_file.h"
 #include "sdk/common/file_helpers/file_helpers.h"
 #include "sdk/common/json/encode.h"
 #include "sdk/common/json/writer.h"
@@ -66,28 +66,6 @@ const Result<std::string>& homeDirectory() {
   return home;
 }
 
-// Creates or replaces `path` with `content`; a new file gets the permission
-// bits 0666 less the process's file-creation mask.
-Status writeFile(const std::string& path, std::string_view content) {
-  auto failure = [&path](std::string_view operation, int code) {
-    return Error(std::string(operation) + " " + path + ": " + std::strerror(code)).WithCode(code);
-  };
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return failure("open", errno);
-  while (!content.empty()) {
-    ssize_t written = write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      int code = errno;
-      close(fd);
-      return failure("write", code);
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (close(fd) != 0) return failure("close", errno);
-  return std::nullopt;
-}
-
 // One line that says which path could not be written and why.
 std::string saveFailure(std::string_view path, const Error& error) {
   const std::string reason = error.Code() != 0 ? std::strerror(error.Code()) : error.Message();
@@ -99,8 +77,10 @@ std::string saveFailure(std::string_view path, const Error& error) {
 
 // Asks where the document goes and saves or prints it. A path that cannot be
 // written is explained and the question asked again: the answers that built
-// the document are not lost to a mistyped path.
+// the document are not lost to a mistyped path. The file is replaced
+// atomically, so a failed write leaves an existing file as it was.
 Status saveOrPrint(UI& ui, const std::string& document) {
+  namespace file_helpers = sdk::common::file_helpers;
   while (true) {
     Result<std::string> answer =
         askText(ui, i18n::T("Save the policy file (or empty to print to console)"));
@@ -108,11 +88,14 @@ Status saveOrPrint(UI& ui, const std::string& document) {
     const std::string_view typed = sdk::common::Trim(*answer);
     Result<std::string> path = expandHome(typed);
     if (path && path->empty()) {
+      ui.Writer().TakeWriteError();  // the prompts' failures do not count
       ui.Say("\n");
       ui.Say(document);
-      return std::nullopt;
+      return sdk::tarvenn::terminal::CheckWritten(ui.Writer());
     }
-    Status failed = path ? writeFile(*path, document) : Status(path.error());
+    Status failed =
+        path ? file_helpers::WriteFileAtomically(*path, document, file_helpers::CreationMode(0666))
+             : Status(path.error());
     if (!failed) return std::nullopt;
     ui.Say(saveFailure(path ? std::string_view(*path) : typed, *failed));
   }
