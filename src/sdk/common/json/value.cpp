@@ -18,14 +18,6 @@ constexpr std::size_t kMaxDepth = 1000;
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
-
 // Builds a Value from nlohmann's event stream, so no intermediate tree is
 // made and the nesting depth can be capped.
 class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
@@ -143,6 +135,14 @@ Result<Value> parse(std::string_view text, bool wholeText) {
 
 }  // namespace
 
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
 double Value::NumberAsDouble() const {
   switch (kind()) {
     case Kind::kInteger:
@@ -161,7 +161,7 @@ const Value* Value::Find(std::string_view key) const {
   const Object& members = AsObject();
   if (auto exact = members.find(key); exact != members.end()) return &exact->second;
   for (const auto& [name, member] : members) {
-    if (equalIgnoringAsciiCase(name, key)) return &member;
+    if (EqualIgnoringAsciiCase(name, key)) return &member;
   }
   return nullptr;
 }

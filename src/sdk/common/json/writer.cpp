@@ -1,5 +1,6 @@
 #include "sdk/common/json/writer.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -18,9 +19,26 @@ void appendUnicodeEscape(std::string& out, unsigned codePoint) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(codePoint >> shift) & 0xF];
 }
 
+// Bytes written as they are: printable ASCII other than the quote, the
+// backslash and the three HTML characters.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte) {
+    plain[byte] = byte != '"' && byte != '\\' && byte != '<' && byte != '>' && byte != '&';
+  }
+  return plain;
+}();
+
 void appendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    std::size_t plain = i;
+    while (plain < text.size() && kPlainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
+    if (plain > i) {
+      out.append(text.substr(i, plain - i));
+      i = plain;
+      if (i == text.size()) break;
+    }
     unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       switch (byte) {
@@ -126,6 +144,8 @@ void appendDouble(std::string& out, double value) {
 
 Writer::Writer(Indent indent) : indent_(indent) {}
 
+Writer::Writer(Indent indent, Sink sink) : indent_(indent), sink_(std::move(sink)) {}
+
 void Writer::newline() {
   if (indent_ == Indent::kNone) return;
   out_ += '\n';
@@ -135,6 +155,10 @@ void Writer::newline() {
 }
 
 void Writer::beforeValue() {
+  if (sink_ && out_.size() >= kSinkChunk) {
+    sink_(out_);
+    out_.clear();
+  }
   if (levels_.empty()) return;
   if (afterKey_) {
     afterKey_ = false;

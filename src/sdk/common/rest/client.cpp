@@ -49,9 +49,9 @@ Reply Client::Do(const Request& request, const Target& success, const Target& er
   Reply reply{std::move(*sent), std::nullopt};
   const HttpResponse& response = *reply.response;
   if (response.statusCode < 200 || response.statusCode > 299) {
-    if (!response.body.empty() && error) {
-      Result<json::Value> tree = json::Parse(response.body);
-      if (tree && !error.IsBytes() && !error.Decode(*tree)) return reply;
+    if (!response.body.empty() && error && !error.IsBytes() &&
+        !error.Decode(response.body, false)) {
+      return reply;
     }
     reply.error = NewErrorResponse(response.statusCode, response.body);
     return reply;
@@ -65,12 +65,7 @@ Reply Client::Do(const Request& request, const Target& success, const Target& er
     reply.error = Error("empty response body");
     return reply;
   }
-  Result<json::Value> tree = json::ParseFirst(response.body);
-  if (!tree) {
-    reply.error = tree.error();
-  } else {
-    reply.error = success.Decode(*tree);
-  }
+  reply.error = success.Decode(response.body, true);
   return reply;
 }
 

@@ -1,0 +1,368 @@
+#include "sdk/common/json/reader.h"
+
+#include <array>
+#include <bitset>
+#include <limits>
+
+#include "sdk/common/json/utf8.h"
+
+namespace sdk::common::json {
+namespace {
+
+// Bytes a string can hold as they are: printable ASCII except the quote and
+// the backslash. Everything else needs a closer look.
+constexpr std::array<bool, 256> kPlainStringBytes = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
+  return plain;
+}();
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void appendUtf8(std::string& out, std::uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    out += static_cast<char>(0xC0 | (codePoint >> 6));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    out += static_cast<char>(0xE0 | (codePoint >> 12));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (codePoint >> 18));
+    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+}  // namespace
+
+void Reader::skipBlanks() {
+  while (position_ < text_.size()) {
+    const char c = text_[position_];
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+    ++position_;
+  }
+}
+
+Reader::Kind Reader::Peek() {
+  if (failed_) return Kind::kInvalid;
+  skipBlanks();
+  if (position_ >= text_.size()) return Kind::kInvalid;
+  switch (text_[position_]) {
+    case '{':
+      return Kind::kObject;
+    case '[':
+      return Kind::kArray;
+    case '"':
+      return Kind::kString;
+    case 't':
+    case 'f':
+      return Kind::kBool;
+    case 'n':
+      return Kind::kNull;
+    case '-':
+      return Kind::kNumber;
+    default:
+      return isDigit(text_[position_]) ? Kind::kNumber : Kind::kInvalid;
+  }
+}
+
+bool Reader::literal(std::string_view word) {
+  if (failed_) return false;
+  skipBlanks();
+  if (text_.substr(position_, word.size()) != word) return fail();
+  position_ += word.size();
+  return true;
+}
+
+bool Reader::Null() { return literal("null"); }
+
+bool Reader::Bool(bool& out) {
+  if (Peek() != Kind::kBool) return fail();
+  out = text_[position_] == 't';
+  return literal(out ? "true" : "false");
+}
+
+bool Reader::ReadNumber(Number& out) {
+  if (Peek() != Kind::kNumber) return fail();
+  const std::size_t size = text_.size();
+  const std::size_t start = position_;
+  std::size_t at = start;
+  const bool negative = text_[at] == '-';
+  if (negative) ++at;
+  if (at >= size || !isDigit(text_[at])) return fail();
+
+  std::uint64_t magnitude = 0;
+  bool overflow = false;
+  if (text_[at] == '0') {
+    ++at;  // no leading zeros: a digit after it ends the number
+  } else {
+    for (; at < size && isDigit(text_[at]); ++at) {
+      const auto digit = static_cast<std::uint64_t>(text_[at] - '0');
+      if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
+        overflow = true;
+      } else {
+        magnitude = magnitude * 10 + digit;
+      }
+    }
+  }
+  bool integral = true;
+  if (at < size && text_[at] == '.') {
+    integral = false;
+    ++at;
+    if (at >= size || !isDigit(text_[at])) return fail();
+    while (at < size && isDigit(text_[at])) ++at;
+  }
+  if (at < size && (text_[at] == 'e' || text_[at] == 'E')) {
+    integral = false;
+    ++at;
+    if (at < size && (text_[at] == '+' || text_[at] == '-')) ++at;
+    if (at >= size || !isDigit(text_[at])) return fail();
+    while (at < size && isDigit(text_[at])) ++at;
+  }
+  position_ = at;
+
+  out = Number();
+  out.text = text_.substr(start, at - start);
+  constexpr auto kSignedMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (!integral || overflow) {
+    out.kind = Number::Kind::kOther;
+  } else if (negative) {
+    if (magnitude > kSignedMax + 1) {
+      out.kind = Number::Kind::kOther;  // below the signed range: the tree reads a double
+    } else {
+      out.kind = Number::Kind::kInteger;
+      // Unsigned negation keeps the most negative value exact.
+      out.integer = static_cast<std::int64_t>(0 - magnitude);
+    }
+  } else if (magnitude <= kSignedMax) {
+    out.kind = Number::Kind::kInteger;
+    out.integer = static_cast<std::int64_t>(magnitude);
+  } else {
+    out.kind = Number::Kind::kUnsigned;
+    out.unsignedValue = magnitude;
+  }
+  return true;
+}
+
+bool Reader::String(std::string_view& out) { return string(out, valueScratch_); }
+
+bool Reader::string(std::string_view& out, std::string& scratch) {
+  if (Peek() != Kind::kString) return fail();
+  const std::size_t size = text_.size();
+  const std::size_t start = position_ + 1;
+  std::size_t at = start;
+  // With escapes, the decoded text is built in `scratch`: the plain bytes
+  // from `copied` on are appended at each escape and at the end.
+  bool escaped = false;
+  std::size_t copied = start;
+  for (;;) {
+    while (at < size && kPlainStringBytes[static_cast<unsigned char>(text_[at])]) ++at;
+    if (at >= size) return fail();
+    const auto byte = static_cast<unsigned char>(text_[at]);
+    if (byte == '"') break;
+    if (byte == '\\') {
+      if (!escaped) scratch.clear();
+      escaped = true;
+      scratch.append(text_.substr(copied, at - copied));
+      if (!escape(at, scratch)) return fail();
+      copied = at;
+      continue;
+    }
+    if (byte < 0x20) return fail();  // control characters must be escaped
+    const std::size_t length = Utf8SequenceLength(text_, at);
+    if (length == 0) return fail();
+    at += length;
+  }
+  if (escaped) {
+    scratch.append(text_.substr(copied, at - copied));
+    out = scratch;
+  } else {
+    out = text_.substr(start, at - start);
+  }
+  position_ = at + 1;
+  return true;
+}
+
+// Decodes the escape at text_[at] (a backslash) into `out` and moves `at`
+// past it.
+bool Reader::escape(std::size_t& at, std::string& out) {
+  const std::size_t size = text_.size();
+  if (at + 1 >= size) return false;
+  const char kind = text_[at + 1];
+  at += 2;
+  switch (kind) {
+    case '"':
+    case '\\':
+    case '/':
+      out += kind;
+      return true;
+    case 'b':
+      out += '\b';
+      return true;
+    case 'f':
+      out += '\f';
+      return true;
+    case 'n':
+      out += '\n';
+      return true;
+    case 'r':
+      out += '\r';
+      return true;
+    case 't':
+      out += '\t';
+      return true;
+    case 'u':
+      break;
+    default:
+      return false;
+  }
+  auto hex4 = [&](std::size_t from, std::uint32_t& value) {
+    if (from + 4 > size) return false;
+    value = 0;
+    for (std::size_t i = from; i < from + 4; ++i) {
+      const int digit = hexValue(text_[i]);
+      if (digit < 0) return false;
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+    }
+    return true;
+  };
+  std::uint32_t codePoint = 0;
+  if (!hex4(at, codePoint)) return false;
+  at += 4;
+  if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) return false;  // a lone low surrogate
+  if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+    std::uint32_t low = 0;
+    if (at + 2 > size || text_[at] != '\\' || text_[at + 1] != 'u' || !hex4(at + 2, low) ||
+        low < 0xDC00 || low > 0xDFFF) {
+      return false;
+    }
+    at += 6;
+    codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+  }
+  appendUtf8(out, codePoint);
+  return true;
+}
+
+bool Reader::open(Kind kind) {
+  if (Peek() != kind) return fail();
+  ++position_;
+  first_ = true;
+  if (++depth_ > kMaxDepth) return fail();
+  return true;
+}
+
+bool Reader::BeginObject() { return open(Kind::kObject); }
+
+bool Reader::BeginArray() { return open(Kind::kArray); }
+
+Reader::Step Reader::step(char closing) {
+  if (failed_) return Step::kFailed;
+  skipBlanks();
+  if (position_ >= text_.size()) {
+    fail();
+    return Step::kFailed;
+  }
+  const char c = text_[position_];
+  if (c == closing) {
+    ++position_;
+    --depth_;
+    first_ = false;  // the container is an item of its parent
+    return Step::kEnd;
+  }
+  if (first_) {
+    first_ = false;
+    return Step::kItem;
+  }
+  if (c != ',') {
+    fail();
+    return Step::kFailed;
+  }
+  ++position_;
+  return Step::kItem;
+}
+
+Reader::Step Reader::NextElement() { return step(']'); }
+
+Reader::Step Reader::NextKey(std::string_view& key) {
+  const Step next = step('}');
+  if (next != Step::kItem) return next;
+  if (!string(key, keyScratch_)) return Step::kFailed;
+  skipBlanks();
+  if (position_ >= text_.size() || text_[position_] != ':') {
+    fail();
+    return Step::kFailed;
+  }
+  ++position_;
+  return Step::kItem;
+}
+
+bool Reader::Skip() {
+  const int base = depth_;
+  std::bitset<kMaxDepth + 1> isObject;
+  std::string_view ignored;
+  for (;;) {
+    switch (Peek()) {
+      case Kind::kNull:
+        if (!Null()) return false;
+        break;
+      case Kind::kBool: {
+        bool value = false;
+        if (!Bool(value)) return false;
+        break;
+      }
+      case Kind::kNumber: {
+        Number number;
+        if (!ReadNumber(number)) return false;
+        break;
+      }
+      case Kind::kString:
+        if (!String(ignored)) return false;
+        break;
+      case Kind::kArray:
+        if (!BeginArray()) return false;
+        isObject[depth_] = false;
+        break;
+      case Kind::kObject:
+        if (!BeginObject()) return false;
+        isObject[depth_] = true;
+        break;
+      case Kind::kInvalid:
+        return fail();
+    }
+    // Close the containers that are complete, up to the next value to read.
+    for (;;) {
+      if (depth_ == base) return true;
+      const Step next = isObject[depth_] ? NextKey(ignored) : NextElement();
+      if (next == Step::kFailed) return false;
+      if (next == Step::kItem) break;
+    }
+  }
+}
+
+bool Reader::SkipAndTake(std::string_view& raw) {
+  if (failed_) return false;
+  skipBlanks();
+  const std::size_t start = position_;
+  if (!Skip()) return false;
+  raw = text_.substr(start, position_ - start);
+  return true;
+}
+
+bool Reader::AtEnd() {
+  if (failed_) return false;
+  skipBlanks();
+  return position_ == text_.size();
+}
+
+}  // namespace sdk::common::json
