@@ -25,9 +25,17 @@ std::size_t codePointWidth(utf8proc_int32_t codePoint) {
 }  // namespace
 
 std::size_t DisplayWidth(std::string_view text) {
+  // ASCII needs no table: printable characters take one column, controls
+  // and DEL none.
   std::size_t width = 0;
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  utf8proc_ssize_t remaining = static_cast<utf8proc_ssize_t>(text.size());
+  std::size_t ascii = 0;
+  for (; ascii < text.size(); ++ascii) {
+    const auto byte = static_cast<unsigned char>(text[ascii]);
+    if (byte >= 0x80) break;
+    width += (byte >= 0x20 && byte != 0x7F) ? 1 : 0;
+  }
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data()) + ascii;
+  auto remaining = static_cast<utf8proc_ssize_t>(text.size() - ascii);
   while (remaining > 0) {
     utf8proc_int32_t codePoint = 0;
     utf8proc_ssize_t length = utf8proc_iterate(bytes, remaining, &codePoint);
