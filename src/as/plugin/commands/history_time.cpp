@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <charconv>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -17,6 +17,7 @@ namespace {
 
 using sdk::common::Error;
 using sdk::common::Result;
+using sdk::common::types::LocalZone;
 
 constexpr std::array<std::string_view, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed",
                                                        "Thu", "Fri", "Sat"};
@@ -127,64 +128,85 @@ std::optional<HistoryInstant> parseWithOffset(std::string_view text) {
   return *local - sign * (std::chrono::hours(*hours) + std::chrono::minutes(*minutes));
 }
 
-// The local calendar fields of `milliseconds`, or nothing when the C library
-// cannot express them.
-std::optional<std::tm> localTime(std::int64_t milliseconds) {
-  // Read TZ again each time: localtime_r alone may keep an older setting.
-  tzset();
-  const std::time_t seconds =
-      static_cast<std::time_t>(milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0));  // floor
-  std::tm fields{};
-  if (localtime_r(&seconds, &fields) == nullptr) return std::nullopt;
-  return fields;
+// The local calendar fields of `milliseconds` in `zone`, or nothing when
+// the C library cannot express them.
+std::optional<std::tm> localTime(const LocalZone& zone, std::int64_t milliseconds) {
+  const std::int64_t seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);  // floor
+  return zone.Fields(seconds);
 }
 
-std::string twoDigits(int value) {
-  return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+void appendTwoDigits(std::string& out, long value) {
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+void appendInteger(std::string& out, long value) {
+  char buffer[24];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
 }
 
 // A year with at least four digits, a minus sign before a negative one.
-std::string yearText(long year) {
-  std::string digits = std::to_string(year < 0 ? -year : year);
-  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-  return year < 0 ? "-" + digits : digits;
+void appendYear(std::string& out, long year) {
+  if (year < 0) out += '-';
+  const long magnitude = year < 0 ? -year : year;
+  for (long power = 1000; power > 1 && magnitude < power; power /= 10) out += '0';
+  appendInteger(out, magnitude);
 }
 
 // The zone's abbreviation, unless it is missing or only an offset such as
 // "-03": then the offset as "-0300".
-std::string zoneText(const std::tm& fields) {
+void appendZone(std::string& out, const std::tm& fields) {
   const std::string_view name = fields.tm_zone == nullptr ? "" : fields.tm_zone;
   const bool numeric =
       !name.empty() && (name[0] == '+' || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'));
-  if (!name.empty() && !numeric) return std::string(name);
+  if (!name.empty() && !numeric) {
+    out += name;
+    return;
+  }
   const long offsetMinutes = fields.tm_gmtoff / 60;
   const long magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-  return std::string(offsetMinutes < 0 ? "-" : "+") + twoDigits(static_cast<int>(magnitude / 60)) +
-         twoDigits(static_cast<int>(magnitude % 60));
+  out += offsetMinutes < 0 ? '-' : '+';
+  appendTwoDigits(out, magnitude / 60);
+  appendTwoDigits(out, magnitude % 60);
 }
 
-// Writes `value` in decimal in front of `out`.
-void prependInteger(std::string& out, std::uint64_t value) {
-  do {
-    out.insert(out.begin(), static_cast<char>('0' + value % 10));
-    value /= 10;
-  } while (value > 0);
-}
-
-// Writes the last `precision` digits of `value` as a fraction in front of
-// `out`, without trailing zeros and without the point when all are zero;
-// returns `value` without those digits.
-std::uint64_t prependFraction(std::string& out, std::uint64_t value, int precision) {
-  bool print = false;
-  for (int i = 0; i < precision; ++i) {
-    const auto digit = static_cast<char>(value % 10);
-    print = print || digit != 0;
-    if (print) out.insert(out.begin(), static_cast<char>('0' + digit));
-    value /= 10;
+// Builds a short text from its end: the duration's parts come out smallest
+// first.
+class BackwardText {
+ public:
+  void Prepend(std::string_view text) {
+    at_ -= text.size();
+    text.copy(at_, text.size());
   }
-  if (print) out.insert(out.begin(), '.');
-  return value;
-}
+  void PrependChar(char c) { *--at_ = c; }
+  void PrependInteger(std::uint64_t value) {
+    do {
+      PrependChar(static_cast<char>('0' + value % 10));
+      value /= 10;
+    } while (value > 0);
+  }
+  // The last `precision` digits of `value` as a fraction, without trailing
+  // zeros and without the point when all are zero; returns `value` without
+  // those digits.
+  std::uint64_t PrependFraction(std::uint64_t value, int precision) {
+    bool print = false;
+    for (int i = 0; i < precision; ++i) {
+      const auto digit = static_cast<char>(value % 10);
+      print = print || digit != 0;
+      if (print) PrependChar(static_cast<char>('0' + digit));
+      value /= 10;
+    }
+    if (print) PrependChar('.');
+    return value;
+  }
+  std::string_view Text() const { return std::string_view(at_, end_ - at_); }
+
+ private:
+  char buffer_[64];
+  char* end_ = buffer_ + sizeof buffer_;
+  char* at_ = end_;
+};
 
 }  // namespace
 
@@ -218,66 +240,99 @@ Result<HistoryInstant> parseTime(std::string_view text) {
       {{"input", std::string(text)}})));
 }
 
+void appendRFC1123Time(std::string& out, const LocalZone& zone, std::int64_t milliseconds) {
+  const auto fields = localTime(zone, milliseconds);
+  if (!fields) return;
+  out += kDayNames[fields->tm_wday];
+  out += ", ";
+  appendTwoDigits(out, fields->tm_mday);
+  out += ' ';
+  out += kMonthNames[fields->tm_mon];
+  out += ' ';
+  appendYear(out, fields->tm_year + 1900L);
+  out += ' ';
+  appendTwoDigits(out, fields->tm_hour);
+  out += ':';
+  appendTwoDigits(out, fields->tm_min);
+  out += ':';
+  appendTwoDigits(out, fields->tm_sec);
+  out += ' ';
+  appendZone(out, *fields);
+}
+
 std::string formatRFC1123Time(std::int64_t milliseconds) {
-  const auto fields = localTime(milliseconds);
-  if (!fields) return "";
-  return std::string(kDayNames[fields->tm_wday]) + ", " + twoDigits(fields->tm_mday) + " " +
-         std::string(kMonthNames[fields->tm_mon]) + " " + yearText(fields->tm_year + 1900L) + " " +
-         twoDigits(fields->tm_hour) + ":" + twoDigits(fields->tm_min) + ":" +
-         twoDigits(fields->tm_sec) + " " + zoneText(*fields);
+  std::string out;
+  appendRFC1123Time(out, LocalZone(), milliseconds);
+  return out;
+}
+
+void appendScheduleTime(std::string& out, const LocalZone& zone, std::int64_t milliseconds) {
+  const auto fields = localTime(zone, milliseconds);
+  if (!fields) return;
+  out += kDayNames[fields->tm_wday];
+  out += ' ';
+  appendInteger(out, fields->tm_hour % 12 == 0 ? 12 : fields->tm_hour % 12);
+  out += ':';
+  appendTwoDigits(out, fields->tm_min);
+  out += fields->tm_hour < 12 ? " AM" : " PM";
 }
 
 std::string formatScheduleTime(std::int64_t milliseconds) {
-  const auto fields = localTime(milliseconds);
-  if (!fields) return "";
-  const int hour = fields->tm_hour % 12 == 0 ? 12 : fields->tm_hour % 12;
-  return std::string(kDayNames[fields->tm_wday]) + " " + std::to_string(hour) + ":" +
-         twoDigits(fields->tm_min) + (fields->tm_hour < 12 ? " AM" : " PM");
+  std::string out;
+  appendScheduleTime(out, LocalZone(), milliseconds);
+  return out;
 }
 
-std::string formatDuration(std::chrono::nanoseconds span) {
+void appendDuration(std::string& out, std::chrono::nanoseconds span) {
   const std::int64_t count = span.count();
   const bool negative = count < 0;
   // Unsigned negation keeps the most negative count exact.
   std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
-  if (magnitude == 0) return "0s";
-
-  std::string out;
+  if (magnitude == 0) {
+    out += "0s";
+    return;
+  }
+  BackwardText text;
   if (magnitude < 1'000'000'000) {
     int precision = 0;
     if (magnitude < 1'000) {
-      out = "ns";
+      text.Prepend("ns");
     } else if (magnitude < 1'000'000) {
-      out = "\u00b5s";
+      text.Prepend("\u00b5s");
       precision = 3;
     } else {
-      out = "ms";
+      text.Prepend("ms");
       precision = 6;
     }
-    magnitude = prependFraction(out, magnitude, precision);
-    prependInteger(out, magnitude);
+    text.PrependInteger(text.PrependFraction(magnitude, precision));
   } else {
-    out = "s";
-    magnitude = prependFraction(out, magnitude, 9);
-    prependInteger(out, magnitude % 60);
+    text.Prepend("s");
+    magnitude = text.PrependFraction(magnitude, 9);
+    text.PrependInteger(magnitude % 60);
     magnitude /= 60;
     if (magnitude > 0) {
-      out.insert(out.begin(), 'm');
-      prependInteger(out, magnitude % 60);
+      text.PrependChar('m');
+      text.PrependInteger(magnitude % 60);
       magnitude /= 60;
       if (magnitude > 0) {
-        out.insert(out.begin(), 'h');
-        prependInteger(out, magnitude);
+        text.PrependChar('h');
+        text.PrependInteger(magnitude);
       }
     }
   }
-  if (negative) out.insert(out.begin(), '-');
+  if (negative) text.PrependChar('-');
+  out += text.Text();
+}
+
+std::string formatDuration(std::chrono::nanoseconds span) {
+  std::string out;
+  appendDuration(out, span);
   return out;
 }
 
-std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds,
-                        std::chrono::system_clock::time_point now) {
+void appendDuration(std::string& out, std::int64_t startMilliseconds, std::int64_t endMilliseconds,
+                    std::chrono::system_clock::time_point now) {
   // 128 bits hold any difference of two millisecond counts in nanoseconds.
   const __int128 start = static_cast<__int128>(startMilliseconds) * 1'000'000;
   const __int128 end =
@@ -288,7 +343,14 @@ std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMillisec
           : static_cast<__int128>(endMilliseconds) * 1'000'000;
   const __int128 span = std::clamp<__int128>(end - start, std::numeric_limits<std::int64_t>::min(),
                                              std::numeric_limits<std::int64_t>::max());
-  return formatDuration(std::chrono::nanoseconds(static_cast<std::int64_t>(span)));
+  appendDuration(out, std::chrono::nanoseconds(static_cast<std::int64_t>(span)));
+}
+
+std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds,
+                        std::chrono::system_clock::time_point now) {
+  std::string out;
+  appendDuration(out, startMilliseconds, endMilliseconds, now);
+  return out;
 }
 
 std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds) {

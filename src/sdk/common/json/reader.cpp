@@ -4,18 +4,11 @@
 #include <bitset>
 #include <limits>
 
+#include "sdk/common/ascii_run.h"
 #include "sdk/common/json/utf8.h"
 
 namespace sdk::common::json {
 namespace {
-
-// Bytes a string can hold as they are: printable ASCII except the quote and
-// the backslash. Everything else needs a closer look.
-constexpr std::array<bool, 256> kPlainStringBytes = [] {
-  std::array<bool, 256> plain{};
-  for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
-  return plain;
-}();
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -45,37 +38,6 @@ void appendUtf8(std::string& out, std::uint32_t codePoint) {
 }
 
 }  // namespace
-
-void Reader::skipBlanks() {
-  while (position_ < text_.size()) {
-    const char c = text_[position_];
-    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
-    ++position_;
-  }
-}
-
-Reader::Kind Reader::Peek() {
-  if (failed_) return Kind::kInvalid;
-  skipBlanks();
-  if (position_ >= text_.size()) return Kind::kInvalid;
-  switch (text_[position_]) {
-    case '{':
-      return Kind::kObject;
-    case '[':
-      return Kind::kArray;
-    case '"':
-      return Kind::kString;
-    case 't':
-    case 'f':
-      return Kind::kBool;
-    case 'n':
-      return Kind::kNull;
-    case '-':
-      return Kind::kNumber;
-    default:
-      return isDigit(text_[position_]) ? Kind::kNumber : Kind::kInvalid;
-  }
-}
 
 bool Reader::literal(std::string_view word) {
   if (failed_) return false;
@@ -167,7 +129,7 @@ bool Reader::string(std::string_view& out, std::string& scratch) {
   bool escaped = false;
   std::size_t copied = start;
   for (;;) {
-    while (at < size && kPlainStringBytes[static_cast<unsigned char>(text_[at])]) ++at;
+    at += AsciiRun<'"', '\\'>(text_.substr(at));
     if (at >= size) return fail();
     const auto byte = static_cast<unsigned char>(text_[at]);
     if (byte == '"') break;

@@ -46,7 +46,12 @@ class Reader {
 
   // The kind of the next value, judged by its first byte; kInvalid at the
   // end of the text, on a byte that starts no value and after a failure.
-  Kind Peek();
+  Kind Peek() {
+    if (failed_) return Kind::kInvalid;
+    skipBlanks();
+    if (position_ >= text_.size()) return Kind::kInvalid;
+    return kindOf(text_[position_]);
+  }
 
   // Each reads one value of its kind and fails on anything else.
   bool Null();
@@ -85,7 +90,31 @@ class Reader {
     failed_ = true;
     return false;
   }
-  void skipBlanks();
+  // Called for every token, so kept inline.
+  void skipBlanks() {
+    while (position_ < text_.size()) {
+      const char c = text_[position_];
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+      ++position_;
+    }
+  }
+  static Kind kindOf(char first) {
+    switch (first) {
+      case '{':
+        return Kind::kObject;
+      case '[':
+        return Kind::kArray;
+      case '"':
+        return Kind::kString;
+      case 't':
+      case 'f':
+        return Kind::kBool;
+      case 'n':
+        return Kind::kNull;
+      default:
+        return first == '-' || (first >= '0' && first <= '9') ? Kind::kNumber : Kind::kInvalid;
+    }
+  }
   bool literal(std::string_view word);
   bool open(Kind kind);
   Step step(char closing);

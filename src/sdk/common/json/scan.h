@@ -237,8 +237,9 @@ class FieldKeys {
   explicit FieldKeys(std::vector<std::string_view> keys);
 
   // The index of the field that `key` names (exactly, else ignoring ASCII
-  // letter case), or -1.
-  int Find(std::string_view key) const;
+  // letter case), or -1. `guess` is tried first: members mostly come in the
+  // order of the fields.
+  int Find(std::string_view key, std::size_t guess = 0) const;
   // False for a record whose keys this rule does not tell apart (two equal
   // but for case) or that has more than kMaxFields fields: such a record is
   // read through the tree.
@@ -274,9 +275,11 @@ struct JsonScan<T> {
     const FieldKeys& keys = FieldKeysOf<T>();
     if (kind != Reader::Kind::kObject || !keys.Readable() || !reader.BeginObject()) return false;
     std::uint64_t claimed = 0;
+    std::size_t next = 0;
     return ScanMembers(reader, [&](std::string_view key) {
-      const int index = keys.Find(key);
+      const int index = keys.Find(key, next);
       if (index < 0) return reader.Skip();
+      next = static_cast<std::size_t>(index) + 1;
       const std::uint64_t bit = std::uint64_t{1} << index;
       if ((claimed & bit) != 0) return false;
       claimed |= bit;

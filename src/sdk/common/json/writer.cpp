@@ -1,11 +1,11 @@
 #include "sdk/common/json/writer.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <string>
 
+#include "sdk/common/ascii_run.h"
 #include "sdk/common/json/utf8.h"
 #include "sdk/common/json/value.h"
 
@@ -19,21 +19,12 @@ void appendUnicodeEscape(std::string& out, unsigned codePoint) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(codePoint >> shift) & 0xF];
 }
 
-// Bytes written as they are: printable ASCII other than the quote, the
-// backslash and the three HTML characters.
-constexpr std::array<bool, 256> kPlainBytes = [] {
-  std::array<bool, 256> plain{};
-  for (int byte = 0x20; byte < 0x80; ++byte) {
-    plain[byte] = byte != '"' && byte != '\\' && byte != '<' && byte != '>' && byte != '&';
-  }
-  return plain;
-}();
-
 void appendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t plain = i;
-    while (plain < text.size() && kPlainBytes[static_cast<unsigned char>(text[plain])]) ++plain;
+    // Printable ASCII other than the quote, the backslash and the three
+    // HTML characters is written as it is.
+    const std::size_t plain = i + AsciiRun<'"', '\\', '<', '>', '&'>(text.substr(i));
     if (plain > i) {
       out.append(text.substr(i, plain - i));
       i = plain;
@@ -149,8 +140,10 @@ Writer::Writer(Indent indent, Sink sink) : indent_(indent), sink_(std::move(sink
 void Writer::newline() {
   if (indent_ == Indent::kNone) return;
   out_ += '\n';
-  for (std::size_t level = 0; level < levels_.size(); ++level) {
-    out_ += indent_ == Indent::kTab ? "\t" : "  ";
+  if (indent_ == Indent::kTab) {
+    out_.append(levels_.size(), '\t');
+  } else {
+    out_.append(2 * levels_.size(), ' ');
   }
 }
 
