@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "as/plugin/commands/create_constraint.h"
+#include "as/plugin/commands/create/constraint.h"
 #include "sdk/common/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  namespace commands = as::plugin::commands;
+  namespace commands = as::plugin::commands::create;
   try {
     const commands::Constraint constraint = commands::getConstraint(text);
     (void)commands::getConstraintPrompt(constraint);

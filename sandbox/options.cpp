@@ -1,5 +1,6 @@
 #include "sandbox/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -16,6 +17,8 @@ std::optional<int64_t> parseInteger(const std::string& text, int64_t minimum, in
   }
   return value;
 }
+
+constexpr int64_t kMaxHistoryRecords = 1000000;
 
 std::vector<std::string> splitList(const std::string& text) {
   std::vector<std::string> items;
@@ -45,10 +48,17 @@ Options:
   --port N                  port on 127.0.0.1 (default 0: a free port)
   --http                    plain HTTP instead of HTTPS with a self-signed certificate
   --data FILE               load the state from FILE and save every change to it
+                            (default with --init-config: DIR/sandbox-state.json)
+  --workload FILE           demand for the scaling histories from a CSV file
+                            (time, metric, demand) instead of the built-in working day
+  --log FILE                append a line per request (time, method, target, status)
+  -v, --verbose             write those lines to standard error
   --token-ttl-requests N    an access token serves N requests (default 0: no limit)
   --token-ttl-seconds S     an access token lives S seconds (default 0: no limit)
   --max-body BYTES          largest request body accepted (default 65536)
   --now MILLIS              fixed clock for policies and history (milliseconds since 1970)
+  --history-records [APP=]N the history of APP (default: every application) is N
+                            made-up records, up to 1000000, for trying long histories
   --init-config DIR         log a user in: write the host configuration files under DIR
   --ssl-verify              keep certificate verification on in those files
   --locale LOCALE           locale written to the core configuration file
@@ -61,7 +71,11 @@ Options:
   --apps A,B,...            applications of the space (default myapp,java-app,node-app)
   --client-id ID            client ID the token endpoint accepts (default cf)
   --client-secret SECRET    client secret the token endpoint accepts (default empty)
-  --help                    print this text
+  -h, --help                print this text
+
+  as-sandbox simulate POLICY.json [options]
+                            what a policy would do, without a server (see
+                            as-sandbox simulate --help)
 )";
 }
 
@@ -94,6 +108,8 @@ std::expected<Options, std::string> ParseOptions(const std::vector<std::string>&
   const std::map<std::string, Setter> valued = {
       {"--port", integer(port, 0, 65535)},
       {"--data", text(options.dataFile)},
+      {"--workload", text(options.workloadFile)},
+      {"--log", text(options.logFile)},
       {"--token-ttl-requests", integer(options.tokenTtlRequests, 0, INT64_MAX)},
       {"--token-ttl-seconds", integer(options.tokenTtlSeconds, 0, INT64_MAX / 1000)},
       {"--max-body", integer(maxBody, 1, 1 << 30)},
@@ -116,13 +132,25 @@ std::expected<Options, std::string> ParseOptions(const std::vector<std::string>&
          apps = value;
          return std::nullopt;
        }},
+      {"--history-records",
+       [&](const std::string& value) -> std::optional<std::string> {
+         const std::size_t equals = value.find('=');
+         const std::string app = equals == std::string::npos ? "" : value.substr(0, equals);
+         int64_t count = 0;
+         if (std::optional<std::string> problem = integer(count, 0, kMaxHistoryRecords)(
+                 equals == std::string::npos ? value : value.substr(equals + 1))) {
+           return problem;
+         }
+         options.historyRecords[app] = count;
+         return std::nullopt;
+       }},
       {"--client-id", text(options.clientId)},
       {"--client-secret", text(options.clientSecret)},
   };
   const std::map<std::string, bool*> switches = {
-      {"--http", &options.plainHttp},
-      {"--ssl-verify", &options.sslVerify},
-      {"--help", &options.help},
+      {"--http", &options.plainHttp},  {"--ssl-verify", &options.sslVerify},
+      {"--help", &options.help},       {"-h", &options.help},
+      {"--verbose", &options.verbose}, {"-v", &options.verbose},
   };
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -157,6 +185,17 @@ std::expected<Options, std::string> ParseOptions(const std::vector<std::string>&
   if (appsGiven) {
     options.apps = splitList(apps);
     if (options.apps.empty()) return std::unexpected("--apps needs at least one name");
+  }
+  for (const auto& [app, count] : options.historyRecords) {
+    if (!app.empty() &&
+        std::find(options.apps.begin(), options.apps.end(), app) == options.apps.end())
+      return std::unexpected("--history-records names an application the space does not have: " +
+                             app);
+  }
+  // The state lives beside the login it belongs to, so that a restart with
+  // the same directory keeps both.
+  if (options.dataFile.empty() && !options.initConfigDir.empty()) {
+    options.dataFile = options.initConfigDir + "/sandbox-state.json";
   }
   if (options.spaceGuid.empty()) return std::unexpected("--space-guid must not be empty");
   return options;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,11 +13,17 @@ namespace sandbox {
 struct Options {
   int port = 0;  // 0: any free port
   bool plainHttp = false;
-  std::string dataFile;          // empty: state lives in memory only
+  std::string dataFile;  // empty: state lives in memory only (or in the --init-config directory)
+  std::string workloadFile;      // empty: the built-in working day
+  std::string logFile;           // record each request here; empty: nowhere
+  bool verbose = false;          // record each request on standard error
   int64_t tokenTtlRequests = 0;  // 0: no limit by request count
   int64_t tokenTtlSeconds = 0;   // 0: no limit by age
   std::size_t maxBodyBytes = 64 * 1024;
   std::optional<int64_t> nowMillis;  // fixed clock for documents; none: real time
+  // Applications whose history is that many made-up records instead of what
+  // their policy did: by name, or "" for every application.
+  std::map<std::string, int64_t> historyRecords;
 
   // Host configuration written with --init-config.
   std::string initConfigDir;

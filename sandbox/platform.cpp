@@ -27,7 +27,7 @@ constexpr const char* kSeededPolicy = R"({
      "lowerThreshold": 30, "upperThreshold": 80, "instanceStepCountDown": 1,
      "instanceStepCountUp": 2, "stepDownCoolDownSecs": 600, "stepUpCoolDownSecs": 300},
     {"metricType": "Throughput", "statWindow": 120, "breachDuration": 300,
-     "lowerThreshold": 100, "upperThreshold": 500, "instanceStepCountDown": 1,
+     "lowerThreshold": 50, "upperThreshold": 500, "instanceStepCountDown": 1,
      "instanceStepCountUp": 50, "stepDownCoolDownSecs": 900, "stepUpCoolDownSecs": 300,
      "scaleInAdjustment": "changeCapacity", "scaleOutAdjustment": "changePercentage"}
   ],
@@ -35,7 +35,7 @@ constexpr const char* kSeededPolicy = R"({
     "timezone": "(GMT +01:00) Europe/London",
     "recurringSchedule": [
       {"type": "RECURRING", "minInstCount": 3, "maxInstCount": 8,
-       "repeatOn": "[\"1\",\"2\",\"3\",\"4\",\"5\"]", "startTime": "08:00", "endTime": "18:00",
+       "repeatOn": "[\"1\",\"2\",\"3\",\"4\",\"5\"]", "startTime": "06:00", "endTime": "20:00",
        "timeZone": ""}
     ],
     "specificDate": [
@@ -109,6 +109,14 @@ std::string readFile(const std::string& path, bool* exists) {
   return content.str();
 }
 
+json pausedJson(const std::vector<PausedSpan>& spans) {
+  json list = json::array();
+  for (const PausedSpan& span : spans) {
+    list.push_back({span.fromMillis, span.toMillis == INT64_MAX ? json() : json(span.toMillis)});
+  }
+  return list;
+}
+
 }  // namespace
 
 Platform::Platform(Options options) : options_(std::move(options)) {}
@@ -163,6 +171,11 @@ std::optional<std::string> Platform::Load() {
       app.policyEnabled = entry.at("policyEnabled").get<bool>();
       app.historyPolicy = entry.at("historyPolicy").get<std::string>();
       app.historyAnchorMillis = entry.at("historyAnchor").get<int64_t>();
+      app.historyEndMillis = entry.value("historyEnd", int64_t{0});
+      for (const json& span : entry.value("paused", json::array())) {
+        app.pausedSpans.push_back({span.at(0).get<int64_t>(),
+                                   span.at(1).is_null() ? INT64_MAX : span.at(1).get<int64_t>()});
+      }
       if (!app.policy.empty() && json::parse(app.policy, nullptr, false).is_discarded()) {
         return where + "the policy of " + app.name + " is not JSON";
       }
@@ -194,7 +207,9 @@ std::optional<std::string> Platform::Save() const {
                             {"policyId", app.policyId},
                             {"policyEnabled", app.policyEnabled},
                             {"historyPolicy", app.historyPolicy},
-                            {"historyAnchor", app.historyAnchorMillis}});
+                            {"historyAnchor", app.historyAnchorMillis},
+                            {"historyEnd", app.historyEndMillis},
+                            {"paused", pausedJson(app.pausedSpans)}});
   }
   for (const auto& [token, issued] : accessTokens_) {
     data["accessTokens"].push_back({{"token", token},

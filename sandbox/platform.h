@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sandbox/options.h"
+#include "sandbox/scaling_engine.h"
 
 namespace sandbox {
 
@@ -19,10 +20,14 @@ struct App {
   std::string policy;  // compact JSON of the attached policy; empty when none
   std::string policyId;
   bool policyEnabled = true;
-  // The policy the scaling history is generated from and when it was
-  // attached; it outlives a detach, as a real history does.
+  // The policy the scaling history comes from, when it was attached and
+  // when it was detached (0: it still is); the history outlives a detach,
+  // as a real history does. The history covers the day before the attach
+  // too, as if the policy had been in force then.
   std::string historyPolicy;
   int64_t historyAnchorMillis = 0;
+  int64_t historyEndMillis = 0;
+  std::vector<PausedSpan> pausedSpans;  // while the policy was disabled
 };
 
 // A pair of tokens as the token endpoint hands them out.

@@ -225,6 +225,28 @@ Fault checkSchedules(const json& schedules) {
 
 }  // namespace
 
+bool NestsDeeperThan(const std::string& text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
 std::optional<int> ParseTimeOfDay(const std::string& text) {
   std::size_t colon = text.find(':');
   if (colon != 1 && colon != 2) return std::nullopt;

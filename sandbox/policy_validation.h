@@ -14,6 +14,10 @@ namespace sandbox {
 // does not know are left alone.
 std::optional<std::string> ValidatePolicy(const nlohmann::json& policy);
 
+// Whether a JSON text nests deeper than `limit`, judged on its brackets
+// outside strings: keeps deeply nested documents away from recursive code.
+bool NestsDeeperThan(const std::string& text, std::size_t limit);
+
 // "hh:mm" or "h:mm" with an hour up to 23 and two minute digits: the minute
 // of the day, or none.
 std::optional<int> ParseTimeOfDay(const std::string& text);

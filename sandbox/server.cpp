@@ -1,13 +1,19 @@
 #include "sandbox/server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "sandbox/certificate.h"
@@ -15,6 +21,29 @@
 
 namespace sandbox {
 namespace {
+
+constexpr std::size_t kLargestCompressedBody = 1 << 20;
+
+// Why 127.0.0.1:`port` cannot be bound, as ": <reason>": a probe socket
+// with the server's options tells (the transport keeps the reason to
+// itself).
+std::string bindFailure(int port) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return ": " + std::string(std::strerror(errno));
+  int yes = 1;
+  ::setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reason;
+  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(probe, 1) != 0) {
+    reason = ": " + std::string(std::strerror(errno));
+  }
+  ::close(probe);
+  return reason;
+}
 
 std::unique_ptr<httplib::Server> makeTlsServer(std::string& certificate) {
   CertificatePem pem = MakeSelfSignedCertificate();
@@ -59,10 +88,26 @@ Server::Server(Service& service, bool plainHttp, std::size_t maxBodyBytes)
     : service_(service), plainHttp_(plainHttp) {
   server_ = plainHttp ? std::make_unique<httplib::Server>() : makeTlsServer(certificate_);
   server_->set_payload_max_length(maxBodyBytes);
+  // SO_REUSEADDR only: the transport's default adds SO_REUSEPORT, with which
+  // a second sandbox would share the port and take half of the requests.
+  server_->set_socket_options([](int socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     HttpResponse answer = service_.Handle(toRequest(request));
+    if (log_) log_(request.method, request.target, answer.status, answer.body.size());
     response.status = answer.status;
-    response.set_content(answer.body, answer.contentType.c_str());
+    // The transport compresses answers typed exactly application/json for
+    // clients that accept it, with brotli at its highest quality: over a
+    // minute for a 30 MB history. Large answers go out as they are.
+    std::string type = answer.contentType;
+    if (answer.body.size() > kLargestCompressedBody && type == "application/json") {
+      type = "application/json; charset=utf-8";
+    }
+    // Long histories are tens of megabytes: hand the body over, not a copy.
+    response.body = std::move(answer.body);
+    response.set_header("Content-Type", type);
   };
   // One catch-all route per method: the service does its own routing.
   server_->Get(".*", handler);
@@ -93,6 +138,8 @@ Server::Server(Service& service, bool plainHttp, std::size_t maxBodyBytes)
 
 Server::~Server() = default;
 
+void Server::SetRequestLog(RequestLog log) { log_ = std::move(log); }
+
 std::optional<std::string> Server::Bind(int port) {
   // Only ever loopback: the sandbox must not be reachable from elsewhere.
   if (port == 0) {
@@ -101,7 +148,8 @@ std::optional<std::string> Server::Bind(int port) {
     port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
   }
   if (port_ <= 0) {
-    return "cannot listen on 127.0.0.1" + (port == 0 ? std::string() : ":" + std::to_string(port));
+    return "cannot listen on 127.0.0.1" +
+           (port == 0 ? std::string() : ":" + std::to_string(port) + bindFailure(port));
   }
   return std::nullopt;
 }

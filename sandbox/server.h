@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,12 @@ class Server {
   void Serve();
   // Ends Serve(); safe from another thread.
   void Stop();
+  // Called after each request with its method, target (path and query),
+  // answer status and body size; from the server's threads, one at a time
+  // per request. Set before Serve().
+  using RequestLog = std::function<void(const std::string& method, const std::string& target,
+                                        int status, std::size_t bytes)>;
+  void SetRequestLog(RequestLog log);
   // The server's self-signed certificate (PEM); empty over plain HTTP.
   const std::string& Certificate() const { return certificate_; }
 
@@ -39,6 +46,7 @@ class Server {
   std::unique_ptr<httplib::Server> server_;
   int port_ = 0;
   std::string certificate_;
+  RequestLog log_;
 };
 
 }  // namespace sandbox

@@ -1,5 +1,6 @@
 #include "sandbox/service.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -8,8 +9,11 @@
 #include <vector>
 
 #include "sandbox/default_values.h"
-#include "sandbox/history.h"
+#include "sandbox/history_record.h"
 #include "sandbox/policy_validation.h"
+#include "sandbox/scaling_engine.h"
+#include "sandbox/scaling_policy.h"
+#include "sandbox/synthetic_history.h"
 
 namespace sandbox {
 namespace {
@@ -18,6 +22,7 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 constexpr std::size_t kMaxDepth = 32;
+constexpr int64_t kHistoryDayMillis = 24LL * 3600 * 1000;
 
 HttpResponse answer(int status, const json& body) {
   return {status, body.dump(), "application/json"};
@@ -89,33 +94,9 @@ std::optional<std::string> base64Decode(const std::string& text) {
   return out;
 }
 
-// Whether a JSON text nests deeper than `limit`, judged on its brackets
-// outside strings; keeps deeply nested bodies away from recursive code.
-bool nestsDeeperThan(const std::string& text, std::size_t limit) {
-  std::size_t depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
-
 // Reads a request body as JSON: the document, or the 400 answer to send.
 std::variant<json, HttpResponse> readJsonBody(const HttpRequest& request) {
-  if (nestsDeeperThan(request.body, kMaxDepth)) {
+  if (NestsDeeperThan(request.body, kMaxDepth)) {
     return serviceError(400, "The request body is nested too deeply.");
   }
   json document = json::parse(request.body, nullptr, false);
@@ -338,6 +319,7 @@ HttpResponse Service::policy(const HttpRequest& request, App& app) {
     if (app.policy.empty()) return serviceError(404, noPolicy);
     app.policy.clear();
     app.policyId.clear();
+    if (app.historyEndMillis == 0) app.historyEndMillis = platform_.NowMillis();
     return answer(200, json::object());
   }
   if (request.method != "PUT")
@@ -358,6 +340,8 @@ HttpResponse Service::policy(const HttpRequest& request, App& app) {
   app.policyEnabled = true;
   app.historyPolicy = app.policy;
   app.historyAnchorMillis = platform_.NowMillis();
+  app.historyEndMillis = 0;
+  app.pausedSpans.clear();
   return {created ? 201 : 200, policyDocument(app).dump(), "application/json"};
 }
 
@@ -373,7 +357,14 @@ HttpResponse Service::policyStatus(const HttpRequest& request, App& app) {
   }
   if (app.policy.empty())
     return serviceError(404, "No policy is attached to application " + app.name + ".");
-  app.policyEnabled = document["enable"].get<bool>();
+  const bool enable = document["enable"].get<bool>();
+  // A disabled policy takes no new actions from this moment on.
+  const int64_t now = platform_.NowMillis();
+  if (!enable && app.policyEnabled) app.pausedSpans.push_back({now, INT64_MAX});
+  if (enable && !app.policyEnabled && !app.pausedSpans.empty()) {
+    app.pausedSpans.back().toMillis = now;
+  }
+  app.policyEnabled = enable;
   return answer(200, {{"enable", app.policyEnabled}});
 }
 
@@ -391,15 +382,30 @@ HttpResponse Service::history(const HttpRequest& request, App& app) {
           400, std::string(names[i]) + " must be a whole number of milliseconds since 1970.");
     }
   }
-  json data = json::array();
-  if (!app.historyPolicy.empty()) {
-    for (json& record : GenerateHistory(json::parse(app.historyPolicy), app.historyAnchorMillis)) {
-      const int64_t start = record["startTime"].get<int64_t>();
-      if ((bounds[0] && start < *bounds[0]) || (bounds[1] && start > *bounds[1])) continue;
-      data.push_back(std::move(record));
-    }
-  }
-  return answer(200, {{"data", data}, {"timestamp", platform_.NowMillis()}});
+  const HistoryRange range{bounds[0], bounds[1]};
+  const auto& synthetic = platform_.Settings().historyRecords;
+  auto count = synthetic.find(app.name);
+  if (count == synthetic.end()) count = synthetic.find("");
+  const std::vector<HistoryRecord> records =
+      count != synthetic.end() ? SyntheticHistory(count->second, platform_.NowMillis())
+                               : historyOf(app);
+  return {200, HistoryAnswerJson(records, range, platform_.NowMillis()), "application/json"};
+}
+
+std::vector<HistoryRecord> Service::historyOf(const App& app) {
+  if (app.historyPolicy.empty()) return {};
+  const int64_t now = platform_.NowMillis();
+  SimulationWindow window;
+  window.startMillis = app.historyAnchorMillis - kHistoryDayMillis;
+  window.endMillis = app.historyEndMillis != 0 ? std::min(now, app.historyEndMillis) : now;
+  EngineSettings settings;
+  settings.paused = app.pausedSpans;
+  settings.keepSamples = false;
+  std::vector<HistoryRecord> records =
+      Simulate(ReadScalingPolicy(json::parse(app.historyPolicy)), workload_, window, settings)
+          .records;
+  std::reverse(records.begin(), records.end());  // newest first
+  return records;
 }
 
 }  // namespace sandbox

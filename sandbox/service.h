@@ -4,8 +4,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "sandbox/history_record.h"
 #include "sandbox/platform.h"
+#include "sandbox/workload.h"
 
 namespace sandbox {
 
@@ -30,7 +33,9 @@ struct HttpResponse {
 // answer with an error body, never an exception. Thread-safe.
 class Service {
  public:
-  explicit Service(Platform& platform) : platform_(platform) {}
+  // Histories follow what the attached policies do under `workload`.
+  Service(Platform& platform, Workload workload = Workload::BuiltIn())
+      : platform_(platform), workload_(std::move(workload)) {}
 
   // The base URL clients reach the services at, for the token claims.
   void SetBaseUrl(std::string baseUrl);
@@ -45,9 +50,11 @@ class Service {
   HttpResponse policy(const HttpRequest& request, App& app);
   HttpResponse policyStatus(const HttpRequest& request, App& app);
   HttpResponse history(const HttpRequest& request, App& app);
+  std::vector<HistoryRecord> historyOf(const App& app);
 
   std::mutex mutex_;
   Platform& platform_;
+  Workload workload_;
   std::string baseUrl_;
 };
 

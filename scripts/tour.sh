@@ -28,7 +28,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$sandbox" --port 0 --init-config "$work/config" >"$work/sandbox.out" 2>"$work/sandbox.err" &
+# A fixed clock (this minute), so that the simulation below and the
+# sandbox's history tell the same story.
+now="$(($(date +%s) / 60 * 60))000"
+"$sandbox" --port 0 --init-config "$work/config" --now "$now" >"$work/sandbox.out" \
+  2>"$work/sandbox.err" &
 sandbox_pid=$!
 
 # The sandbox prints "listening on <url>" once it accepts connections.
@@ -45,8 +49,10 @@ if [ -z "$url" ]; then
   exit 1
 fi
 
+# What the sandbox tells a user to paste into a shell. The service's
+# address comes from the API endpoint, so AS_SERVER is not needed.
 export ORVANECLOUD_CONFIG_HOME="$work/config"
-export AS_SERVER="$url"
+export SSL_CERT_FILE="$work/config/sandbox-certificate.pem"
 cd "$work"
 
 echo "The sandbox platform listens on $url."
@@ -137,13 +143,21 @@ printf '\n$ cat policy.json\n'
 cat policy.json
 echo
 
+printf '\n$ as-sandbox simulate policy.json --now %s\n' "$now"
+echo "(what the policy would have done over the last day under the built-in working day)"
+if ! "$sandbox" simulate policy.json --now "$now"; then
+  echo "tour: 'as-sandbox simulate policy.json' failed" >&2
+  exit 1
+fi
+
 run policy-attach myapp -p policy.json
+echo "(the sandbox's history of myapp now holds the same events as the chart)"
+run history-show myapp
 run policy-show myapp
 run policy-show myapp --json
 echo
 run policy-disable myapp
 run policy-enable myapp
-run history-show myapp
 run history-show myapp --json
 echo
 run policy-detach myapp

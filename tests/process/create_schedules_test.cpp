@@ -178,6 +178,27 @@ TEST_F(CreateSchedulesProcessTest, OnlySpecificDatesWriteNoRecurringList) {
   EXPECT_EQ(result.out.substr(at, expected.size()), expected);
 }
 
+// An end not after the start asks only the end time again while a later
+// time exists on the end date; after a start at 23:59 the end date comes
+// first (shown in RecurringScheduleAndSpecificDateSavedToAFile).
+TEST_F(CreateSchedulesProcessTest, EndBeforeStartOnTheSameDateAsksOnlyTheEndTime) {
+  const test_support::ProcessResult result =
+      Create("y\n+14:00\n0\nn\ny\n2024-05-01\n10:00\n2024-05-01\n09:00\n10:00\n10:01\n1\n1\nn\n\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  const std::string complaint =
+      "Incocrrect input. Start date time should be earlier than end date time. Please try "
+      "again.\n";
+  const std::string expected =
+      ask("End date('YYYY-MM-DD')", "2024-05-01") + ask("End time('hh:mm')", "09:00") + complaint +
+      ask("End time('hh:mm')", "10:00") + complaint + ask("End time('hh:mm')", "10:01") +
+      ask("Default minimum instance Count(>=1)", "1");
+  EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("\t\t\t\t\"endDate\": \"2024-05-01\",\n"
+                            "\t\t\t\t\"endTime\": \"10:01\",\n"),
+            std::string::npos);
+}
+
 // Each family of schedule questions explains a bad answer and asks again;
 // the run then ends with the input, saving nothing.
 TEST_F(CreateSchedulesProcessTest, InvalidAnswersAreExplainedAndAskedAgain) {
@@ -239,12 +260,15 @@ TEST_F(CreateSchedulesProcessTest, InvalidAnswersAreExplainedAndAskedAgain) {
   }
 }
 
-TEST_F(CreateSchedulesProcessTest, InvalidYesNoAnswerEndsTheCommandWithoutSaving) {
+// A bad yes/no answer is asked again; only the end of input ends the run.
+TEST_F(CreateSchedulesProcessTest, BadYesNoAnswerIsAskedAgainUntilTheInputEnds) {
+  const std::string question = "Do you want to add a recurring schedule?(y/n, default: n)> ";
+  const std::string complaint = "Please enter 'y', 'n', 'yes' or 'no'.\n";
   const test_support::ProcessResult result = Create("y\n+14:00\n0\nperhaps\n" + SavePath() + "\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "FAILED\ninput must be 'y', 'n', 'yes' or 'no'\n\n");
-  EXPECT_TRUE(
-      result.out.ends_with("Do you want to add a recurring schedule?(y/n, default: n)> perhaps\n"))
+  EXPECT_EQ(result.err, "FAILED\nCould not read from input: EOF\n\n");
+  EXPECT_TRUE(result.out.ends_with(question + "perhaps\n" + complaint + question + SavePath() +
+                                   "\n" + complaint + question))
       << result.out;
   EXPECT_FALSE(config_.Exists("policy.json"));
 }

@@ -39,12 +39,12 @@ class CreateProcessTest : public ::testing::Test {
     server_.Reply(200, std::string(kDefaults));
   }
 
-  test_support::ProcessResult Create(std::string answers) {
+  test_support::ProcessResult Create(std::string answers, bool colours = false) {
     test_support::ProcessOptions options;
     options.args = {"policy-create"};
     options.env = test_support::HostEnvironment(config_.Path());
     options.env["AS_SERVER"] = server_.Url();
-    options.env["ORVANECLOUD_COLOR"] = "false";
+    options.env["ORVANECLOUD_COLOR"] = colours ? "true" : "false";
     options.env["LANG"] = "C";
     options.stdinText = std::move(answers);
     return test_support::RunAutoScaling(options);
@@ -286,13 +286,91 @@ TEST_F(CreateProcessTest, InputEndingMidDialogueFailsAndWritesNothing) {
       result.out.ends_with("Lower threshold to trigger scaling in([1...100]%, default: 30%)> "));
 }
 
-TEST_F(CreateProcessTest, InvalidYesNoAnswerEndsTheCommand) {
-  test_support::ProcessResult result = Create("1\n1\n0\n0\n\n\n0\n0\n\n\n\n\nmaybe\n~/p.json\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "FAILED\ninput must be 'y', 'n', 'yes' or 'no'\n\n");
-  EXPECT_TRUE(
-      result.out.ends_with("Do you want to add another policy trigger?(y/n, default: n)> maybe\n"));
-  EXPECT_FALSE(config_.Exists("p.json"));
+// A typo at a yes/no question costs none of the answers given before it.
+TEST_F(CreateProcessTest, TypoAtAYesNoQuestionIsExplainedInRedAndAskedAgain) {
+  test_support::ProcessResult result =
+      Create("1\n1\n0\n0\n\n\n0\n0\n\n\n\n\nmaybe\nn\nyep\n\n~/p.json\n", true);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  const std::string marker = "\x1b[36;1m>\x1b[0m ";
+  const std::string complaint = "\x1b[31;1mPlease enter 'y', 'n', 'yes' or 'no'.\x1b[0m\n";
+  const std::string another =
+      "Do you want to add another policy trigger?(y/n, default: n)" + marker;
+  const std::string schedules = "Do you want to set schedules?(y/n, default: n)" + marker;
+  EXPECT_TRUE(result.out.ends_with(another + "maybe\n" + complaint + another + "n\n" + schedules +
+                                   "yep\n" + complaint + schedules + "\n" +
+                                   "Policy is created successfully.\n"
+                                   "Save the policy file (or empty to print to console)" +
+                                   marker + "~/p.json\n"))
+      << result.out;
+  EXPECT_TRUE(config_.ReadFile("p.json").starts_with("{\n\t\"instanceMaxCount\": 1,\n"));
+}
+
+// A save path that cannot be written costs nothing: the reason on one line,
+// then the save question again; an empty answer still prints the policy.
+TEST_F(CreateProcessTest, UnwritableSavePathIsExplainedAndAskedAgain) {
+  const std::string missing = config_.Join("missing/p.json");
+  test_support::ProcessResult result = Create("1\n1\n0\n0\n\n\n0\n0\n\n\n\n\n\n\n" + missing +
+                                              "\n" + config_.Path() + "\n~nobody-here/p.json\n\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  const std::string save = "Save the policy file (or empty to print to console)> ";
+  const std::string expected =
+      "Policy is created successfully.\n" + save + missing + "\n" + "Failed to save policy file '" +
+      missing + "'. Error: No such file or directory\n" + save + config_.Path() + "\n" +
+      "Failed to save policy file '" + config_.Path() + "'. Error: Is a directory\n" + save +
+      "~nobody-here/p.json\n" +
+      "Failed to save policy file '~nobody-here/p.json'. Error: cannot expand user-specific home "
+      "dir\n" +
+      save + "\n\n\n{\n\t\"instanceMaxCount\": 1,\n";
+  EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+  EXPECT_TRUE(result.out.ends_with("\t]\n}\n"));
+  EXPECT_FALSE(config_.Exists("missing"));
+}
+
+// A type whose metric list is null has no list of its own and offers those
+// of "default"; only an empty list (or none for "default" either) ends the
+// command.
+TEST_F(CreateProcessTest, NullMetricListFallsBackToTheListOfDefault) {
+  const std::string noMetrics =
+      "FAILED\nInvalid default values from server side: no metric types for application type "
+      "Java.\n\n";
+  struct Case {
+    std::string mapping;
+    std::string err;
+  };
+  const Case cases[] = {
+      {R"({"Java": null, "default": ["Memory", "Throughput"]})", ""},
+      {R"({"Java": [], "default": ["Memory", "Throughput"]})", noMetrics},
+      {R"({"Java": null})", noMetrics},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mapping);
+    std::string defaults(kDefaults);
+    const std::size_t at = defaults.find("{\"Java\"");
+    defaults.replace(at, defaults.find('}', at) + 1 - at, c.mapping);
+    server_.Handle([defaults](const test_support::RecordedRequest&) {
+      test_support::ScriptedReply reply;
+      reply.body = defaults;
+      return reply;
+    });
+    test_support::ProcessResult result = Create("1\n1\n0\n1\n\n\n0\n0\n\n\n\n\n\n\n\n");
+    EXPECT_EQ(result.err, c.err);
+    if (!c.err.empty()) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_TRUE(result.out.ends_with("Choose one of the application types above:> 0\n"));
+      continue;
+    }
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Choose one of the application types above:> 0\n"
+                              "\nPlease select a metric type:\n"
+                              "[0] Memory\n"
+                              "[1] Throughput\n"
+                              "Choose one of the metric types above:> 1\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\"metricType\": \"Throughput\""), std::string::npos);
+  }
 }
 
 TEST_F(CreateProcessTest, MalformedConstraintFromTheServiceAborts) {

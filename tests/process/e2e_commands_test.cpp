@@ -173,10 +173,11 @@ TEST_F(E2eCommandsTest, CreatedPolicyUsesTheServiceDefaultsAndAttaches) {
 }
 
 TEST_F(E2eCommandsTest, HistoryShowsEveryKindOfRecord) {
-  // The seeded java-app history ends with an action still in progress at
-  // 11:59 (UTC), whose duration grows; the range stops before it.
+  // The seeded java-app policy under the built-in working day, in the day
+  // before the sandbox's clock (Wednesday 12:00 UTC, which is London time in
+  // January).
   test_support::ProcessResult table =
-      Run({"history-show", "java-app", "--end-time", "2025-01-15T11:58:00Z"});
+      Run({"history-show", "java-app", "--start-time", "2025-01-14T00:00:00Z"});
   EXPECT_EQ(table.err, "");
   EXPECT_EQ(table.status, 0);
   const char* cells[] = {
@@ -186,35 +187,30 @@ TEST_F(E2eCommandsTest, HistoryShowsEveryKindOfRecord) {
       "Event",
       "Description",
       "Instances After",
-      "Wed, 15 Jan 2025 09:00:00 UTC",
+      "Tue, 14 Jan 2025 12:00:00 UTC",
       "Current instance number less than the minimum instance count.",
-      "Add 1 instance(s).",
-      "JVM Heap utilization is higher than",
-      "JVM Heap utilization is lower than",
-      "Throughput is higher than",
-      "Throughput is lower than",
-      "for 600 seconds.",
-      "for 300 seconds.",
+      "JVM Heap utilization is higher than 80 for 600 seconds.",
+      "Throughput is lower than 50 requests/s for 300 seconds.",
+      "Recurring schedule Wed 6:00 AM triggered.",
+      "Add 2 instance(s).",
       "Remove 1 instance(s).",
       "Failed",
       "Completed",
-      "45s",
-      "Recurring schedule Wed 7:00 AM triggered.",
-      "Specific date schedule Thu 11:00 PM triggered.",
   };
   for (const char* cell : cells) {
     EXPECT_NE(table.out.find(cell), std::string::npos) << cell << "\n" << table.out;
   }
-  EXPECT_EQ(table.out.find("In Progress"), std::string::npos);
 
   test_support::ProcessResult all = Run({"history-show", "java-app", "--json"});
   EXPECT_EQ(all.status, 0);
   json history = json::parse(all.out, nullptr, false);
   ASSERT_FALSE(history.is_discarded()) << all.out;
   EXPECT_EQ(history["timestamp"], 1736942400000);
-  ASSERT_EQ(history["data"].size(), 9u);
-  EXPECT_EQ(history["data"][0]["status"], "REALIZING");
-  EXPECT_EQ(history["data"][0]["endTime"], 0);
+  ASSERT_GT(history["data"].size(), 5u);
+  for (const json& record : history["data"]) {
+    EXPECT_LT(record["startTime"].get<int64_t>(), 1736942400000);
+    EXPECT_GE(record["startTime"].get<int64_t>(), 1736942400000 - 24 * 3600 * 1000);
+  }
   EXPECT_EQ(all.out.rfind("{\n\t\"data\": [\n\t\t{\n\t\t\t\"startTime\": ", 0), 0u);
 
   test_support::ProcessResult none = Run({"history-show", "myapp"});

@@ -79,6 +79,15 @@ class SandboxProcess {
   // "https://127.0.0.1:<port>"; empty when the sandbox did not start.
   const std::string& Url() const { return url_; }
 
+  // The next line the sandbox prints after the first, without its line
+  // feed; empty at the end of its output.
+  std::string ReadLine() {
+    std::string line;
+    char c = 0;
+    while (out_ >= 0 && read(out_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+
  private:
   pid_t pid_ = -1;
   int out_ = -1;

@@ -140,6 +140,20 @@ TEST_F(HistoryShowTest, AnUnfinishedActionShowsInProgressAndAGrowingDuration) {
                   "Add 1 instance\\(s\\)\\.   2   \n"));
 }
 
+// Longer than the 292 years a count of nanoseconds holds: shown exactly.
+TEST_F(HistoryShowTest, ACenturiesLongActionShowsItsExactDuration) {
+  Serve("GET", kHistoryPath, 200, R"({"data":[{"startTime":-62135596800000,
+      "endTime":10413792000000,"status":"COMPLETED","instancesBefore":1,"instancesAfter":2,
+      "trigger":{"triggerType":"PolicyChange"}}]})");
+  const auto result = Run({"myapp"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  // From 0001-01-01 to 2300-01-01, both at midnight UTC.
+  EXPECT_NE(result.out.find("Completed   Mon, 01 Jan 0001 00:00:00 UTC   20152608h0m0s   "),
+            std::string::npos)
+      << result.out;
+}
+
 TEST_F(HistoryShowTest, SendsOnlyTheGivenTimesAsWholeSecondsInMilliseconds) {
   struct Case {
     std::vector<std::string> flags;
@@ -150,9 +164,11 @@ TEST_F(HistoryShowTest, SendsOnlyTheGivenTimesAsWholeSecondsInMilliseconds) {
       {{"--end-time=2017-03-01T10:00:00+0800"}, "?endTime=1488333600000"},
       {{"--start-time", "1970-01-01t12:00:00.999z", "--end-time", "1970-01-02T1:00:00-0100"},
        "?endTime=93600000&startTime=43200000"},
-      // Beyond the nanosecond clock's years: clamped to its ends, not wrapped.
-      {{"--start-time=0000-01-01T00:00:00Z", "--end-time=9999-12-31T23:59:59Z"},
-       "?endTime=9223372036000&startTime=-9223372037000"},
+      // Beyond the years of a nanosecond clock: exact, neither clamped nor
+      // wrapped.
+      {{"--start-time=2300-01-01T00:00:00Z"}, "?startTime=10413792000000"},
+      {{"--start-time=0001-01-01T00:00:00Z", "--end-time=9999-12-31T23:59:59Z"},
+       "?endTime=253402300799000&startTime=-62135596800000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);

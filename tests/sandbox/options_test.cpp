@@ -16,6 +16,21 @@ TEST(OptionsTest, ReadsValuesAndRefusesBadOnes) {
   EXPECT_EQ(options->nowMillis, 1000);
   EXPECT_EQ(options->initConfigDir, "/tmp/x");
 
+  auto session =
+      ParseOptions({"-h", "-v", "--log", "/tmp/l", "--workload=w.csv", "--init-config", "/tmp/c"});
+  ASSERT_TRUE(session);
+  EXPECT_TRUE(session->help);
+  EXPECT_TRUE(session->verbose);
+  EXPECT_EQ(session->logFile, "/tmp/l");
+  EXPECT_EQ(session->workloadFile, "w.csv");
+  EXPECT_EQ(session->dataFile, "/tmp/c/sandbox-state.json");  // beside the login
+  EXPECT_EQ(ParseOptions({"--init-config", "/tmp/c", "--data", "/tmp/d"})->dataFile, "/tmp/d");
+  EXPECT_EQ(ParseOptions({})->dataFile, "");
+
+  auto counts = ParseOptions({"--history-records", "100000", "--history-records=myapp=7"});
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(counts->historyRecords, (std::map<std::string, int64_t>{{"", 100000}, {"myapp", 7}}));
+
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
@@ -26,6 +41,10 @@ TEST(OptionsTest, ReadsValuesAndRefusesBadOnes) {
       {{"--bind", "0.0.0.0"}, "unknown argument: --bind"},
       {{"--http=yes"}, "unknown argument: --http=yes"},
       {{"--apps", ","}, "--apps needs at least one name"},
+      {{"--history-records", "many"},
+       "--history-records must be an integer from 0 to 1000000: many"},
+      {{"--history-records", "other=5"},
+       "--history-records names an application the space does not have: other"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);

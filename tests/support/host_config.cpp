@@ -64,7 +64,7 @@ void WriteHostConfig(const std::string& configDir, const HostLogin& login) {
       {"SSLDisabled", login.sslDisabled},
       {"Locale", login.locale},
       {"Trace", login.trace},
-      {"ColorEnabled", ""},
+      {"ColorEnabled", login.color},
       {"SDKVersion", "0.3.0"},
   };
   const nlohmann::ordered_json cf = {

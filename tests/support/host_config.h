@@ -11,6 +11,7 @@ struct HostLogin {
   // Core configuration file (config.json).
   std::string locale;  // "Locale"
   std::string trace;   // "Trace"
+  std::string color;   // "ColorEnabled"
   bool sslDisabled = false;
   // Cloud Foundry configuration file (.cf/config.json).
   std::string cfApiEndpoint = "https://127.0.0.1:1";   // "Target"

@@ -5,9 +5,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -30,6 +32,32 @@ struct Pipe {
     write = fds[1];
   }
   ~Pipe() {
+    closeIfOpen(read);
+    closeIfOpen(write);
+  }
+};
+
+// A pseudo-terminal for standard output: `read` is the controlling side,
+// `write` the terminal the child writes to. Output processing is off, so
+// the bytes arrive as written (no "\r\n" for "\n").
+struct Terminal {
+  int read = -1;
+  int write = -1;
+  Terminal() {
+    read = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (read < 0 || grantpt(read) != 0 || unlockpt(read) != 0) {
+      throw std::runtime_error("no pseudo-terminal");
+    }
+    const char* name = ptsname(read);
+    if (name == nullptr) throw std::runtime_error("no pseudo-terminal name");
+    write = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (write < 0) throw std::runtime_error("cannot open the pseudo-terminal");
+    termios settings{};
+    tcgetattr(write, &settings);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(write, TCSANOW, &settings);
+  }
+  ~Terminal() {
     closeIfOpen(read);
     closeIfOpen(write);
   }
@@ -59,7 +87,11 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     throw std::runtime_error("cannot execute " + program + " (not built?)");
   }
   Pipe in;
-  Pipe out;
+  Pipe outPipe;
+  std::optional<Terminal> outTerminal;
+  if (options.stdoutTerminal) outTerminal.emplace();
+  int& outRead = outTerminal ? outTerminal->read : outPipe.read;
+  int& outWrite = outTerminal ? outTerminal->write : outPipe.write;
   Pipe err;
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -68,7 +100,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &defaultAction, nullptr);
-    if (dup2(in.read, 0) < 0 || dup2(out.write, 1) < 0 || dup2(err.write, 2) < 0) _exit(126);
+    if (dup2(in.read, 0) < 0 || dup2(outWrite, 1) < 0 || dup2(err.write, 2) < 0) _exit(126);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
       _exit(126);
     }
@@ -76,7 +108,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     _exit(127);
   }
   closeIfOpen(in.read);
-  closeIfOpen(out.write);
+  closeIfOpen(outWrite);
   closeIfOpen(err.write);
 
   // Feed standard input while draining both outputs, so that no pipe fills
@@ -92,8 +124,9 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   } else {
     fcntl(in.write, F_SETFL, fcntl(in.write, F_GETFL) | O_NONBLOCK);
   }
-  while (out.read >= 0 || err.read >= 0) {
-    pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
+  // A terminal reports its end, once the child has closed it, as EIO.
+  while (outRead >= 0 || err.read >= 0) {
+    pollfd fds[3] = {{outRead, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
     if (poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -101,7 +134,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     char buffer[65536];
     for (int index = 0; index < 2; ++index) {
       if (fds[index].revents == 0) continue;
-      int& fd = index == 0 ? out.read : err.read;
+      int& fd = index == 0 ? outRead : err.read;
       const ssize_t count = read(fd, buffer, sizeof buffer);
       if (count > 0) {
         (index == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(count));

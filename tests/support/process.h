@@ -17,13 +17,16 @@ struct ProcessResult {
 // How to start a process. The environment holds only PATH (copied from this
 // process) and `env`, so settings of the shell that runs the tests never
 // leak in. `argv0` replaces the program path as the first argument when not
-// empty; `workingDirectory` is kept when empty.
+// empty; `workingDirectory` is kept when empty. With `stdoutTerminal`,
+// standard output is a pseudo-terminal (which passes line feeds unchanged)
+// instead of a pipe.
 struct ProcessOptions {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;
   std::string stdinText;
   std::string argv0;
   std::string workingDirectory;
+  bool stdoutTerminal = false;
 };
 
 // Runs `program` to its end, feeding `stdinText` and then closing standard

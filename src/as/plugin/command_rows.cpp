@@ -1,5 +1,12 @@
 #include "as/plugin/command_rows.h"
 
+#include "as/plugin/commands/attach_command.h"
+#include "as/plugin/commands/create/create_command.h"
+#include "as/plugin/commands/detach_command.h"
+#include "as/plugin/commands/history_command.h"
+#include "as/plugin/commands/show_command.h"
+#include "as/plugin/commands/status_command.h"
+
 namespace as::plugin {
 
 namespace {
@@ -26,26 +33,36 @@ constexpr FlagRow kHistoryFlags[] = {
 
 constexpr CommandRow kRows[] = {
     {"policy-show", "tarvenn as policy-show <APP_NAME> [--json]",
-     "Display the auto-scaling policy of an application", kShowFlags},
+     "Display the auto-scaling policy of an application", kShowFlags,
+     &RunCommand<commands::ShowCommand>},
     {"policy-attach", "tarvenn as policy-attach <APP_NAME> -p <file_name>",
-     "Attach an auto-scaling policy to an application", kAttachFlags},
-    {"policy-create", "tarvenn as policy-create", "Generate an auto-scaling policy file", {}},
+     "Attach an auto-scaling policy to an application", kAttachFlags,
+     &RunCommand<commands::AttachCommand>},
+    {"policy-create",
+     "tarvenn as policy-create",
+     "Generate an auto-scaling policy file",
+     {},
+     &RunCommand<commands::create::CreateCommand>},
     {"policy-detach",
      "tarvenn as policy-detach <APP_NAME>",
      "Detach the auto-scaling policy of an application",
-     {}},
+     {},
+     &RunCommand<commands::DetachCommand>},
     {"policy-enable",
      "tarvenn as policy-enable <APP_NAME>",
      "Enable the auto-scaling policy of an application",
-     {}},
+     {},
+     &RunCommand<commands::EnableCommand>},
     {"policy-disable",
      "tarvenn as policy-disable <APP_NAME>",
      "Disable the auto-scaling policy of an application",
-     {}},
+     {},
+     &RunCommand<commands::DisableCommand>},
     {"history-show",
      "tarvenn as history-show <APP_NAME> [--start-time=<timestamp>] [--end-time=<timestamp>] "
      "[--json]",
-     "Query the auto-scaling history of an application", kHistoryFlags},
+     "Query the auto-scaling history of an application", kHistoryFlags,
+     &RunCommand<commands::HistoryShowCommand>},
 };
 
 }  // namespace

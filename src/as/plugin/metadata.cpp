@@ -13,7 +13,7 @@ sdk::plugin::PluginMetadata AutoScalingPlugin::GetMetadata() {
   using i18n::T;
   sdk::plugin::PluginMetadata metadata;
   metadata.Name = std::string(kPluginName);
-  metadata.Version = {0, 2, 8};
+  metadata.Version = kPluginVersion;
   metadata.Namespaces = std::vector<sdk::plugin::Namespace>{{
       .ParentName = "",
       .Name = std::string(kNamespace),

@@ -18,6 +18,16 @@ enum class ErrorKind {
   kNotFound,
 };
 
+// Why a request got no answer, for callers that word their own message.
+enum class NetworkFailure {
+  kNone,                // not a network failure
+  kOther,               // after the connection was made, redirect limit, ...
+  kConnect,             // refused, unreachable or unresolvable host
+  kUnknownAuthority,    // certificate signed by an untrusted authority
+  kHostMismatch,        // certificate not valid for the requested host
+  kInvalidCertificate,  // expired, not yet valid, wrong use, ...
+};
+
 // An expected failure. Message() is the complete text the user will read.
 class Error {
  public:
@@ -36,7 +46,13 @@ class Error {
 
   const std::string& Message() const { return message_; }
   ErrorKind Kind() const { return kind_; }
+  // The HTTP status of the answer that failed (an error response, a token
+  // service's refusal); 0 when there was none.
   int StatusCode() const { return statusCode_; }
+  Error& WithStatusCode(int statusCode) {
+    statusCode_ = statusCode;
+    return *this;
+  }
   const std::string& Body() const { return body_; }
 
   // Extra detail some kinds carry (a network error's X.509 verify result, a
@@ -46,9 +62,16 @@ class Error {
     detail_ = std::move(detail);
     return *this;
   }
-  long Code() const { return code_; }
-  Error& WithCode(long code) {
+  // The system's errno of a file-system failure; 0 otherwise.
+  int Code() const { return code_; }
+  Error& WithCode(int code) {
     code_ = code;
+    return *this;
+  }
+  // Why a request of kind kNetwork got no answer; kNone for other errors.
+  NetworkFailure Failure() const { return failure_; }
+  Error& WithFailure(NetworkFailure failure) {
+    failure_ = failure;
     return *this;
   }
 
@@ -58,7 +81,8 @@ class Error {
   int statusCode_ = 0;
   std::string body_;
   std::string detail_;
-  long code_ = 0;
+  int code_ = 0;
+  NetworkFailure failure_ = NetworkFailure::kNone;
 };
 
 template <class T>

@@ -4,21 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include "sdk/common/strings.h"
+
 namespace sdk::i18n {
 
 using sdk::common::Error;
 using sdk::common::Status;
 
-std::string LowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string TagOfLocale(std::string_view locale) {
-  std::string tag = LowerCase(locale);
+  std::string tag = sdk::common::LowerAscii(locale);
   for (char& c : tag) {
     if (c == '_') c = '-';
   }

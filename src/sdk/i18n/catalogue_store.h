@@ -56,7 +56,4 @@ CatalogueStore& Catalogues();
 void LoadCatalogue(std::string_view assetName,
                    sdk::common::Result<std::string> (*readAsset)(std::string_view));
 
-// `text` with the ASCII letters in lower case.
-std::string LowerCase(std::string_view text);
-
 }  // namespace sdk::i18n

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "sdk/common/strings.h"
 #include "sdk/i18n/catalogue_store.h"
 
 namespace sdk::i18n {
@@ -35,12 +36,6 @@ bool isKnownLanguage(std::string_view language) {
   return std::binary_search(kKnownLanguages.begin(), kKnownLanguages.end(), language);
 }
 
-std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 }  // namespace
 
 std::vector<std::string> ParseLanguageTags(std::string_view locales) {
@@ -48,7 +43,7 @@ std::vector<std::string> ParseLanguageTags(std::string_view locales) {
   while (true) {
     const std::size_t comma = locales.find(',');
     std::string_view item = locales.substr(0, comma);
-    item = trimBlanks(item.substr(0, item.find(';')));
+    item = sdk::common::Trim(item.substr(0, item.find(';')), " \t");
     std::string tag = TagOfLocale(item);
     if (!tag.empty() && isKnownLanguage(std::string_view(tag).substr(0, tag.find('-')))) {
       tags.push_back(std::move(tag));

@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "sdk/common/strings.h"
+
 namespace sdk::i18n {
 
 using sdk::common::Error;
@@ -13,16 +15,9 @@ bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z
 
 bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 
-std::string_view trimBlanks(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // The Name of an action ".Name", or empty when the action is anything else.
 std::string_view referencedName(std::string_view action) {
-  action = trimBlanks(action);
+  action = sdk::common::Trim(action, sdk::common::kJsonSpace);
   if (action.size() < 2 || action[0] != '.' || !isNameStart(action[1])) return {};
   for (char c : action.substr(1)) {
     if (!isNameChar(c)) return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "sdk/common/error.h"
@@ -40,37 +41,8 @@ class CFContext {
   virtual std::string Username() const = 0;
 };
 
-// The CFContext over the repository's CF side. Every operation forwards
-// unchanged, except RefreshUAAToken, which is defined with the token clients
-// (token_refresh.cpp), not in cf_context.cpp.
-class cfConfigWrapper final : public CFContext {
- public:
-  explicit cfConfigWrapper(tarvenn::configuration::CFConfig& config) : config_(config) {}
-  ~cfConfigWrapper() override;
-
-  std::string APIEndpoint() const override;
-  std::string APIVersion() const override;
-  tarvenn::models::OrganizationFields CurrentOrganization() const override;
-  tarvenn::models::SpaceFields CurrentSpace() const override;
-  std::string DopplerEndpoint() const override;
-  bool HasAPIEndpoint() const override;
-  bool HasTargetedOrganization() const override;
-  bool HasTargetedSpace() const override;
-  bool IsLoggedIn() const override;
-  common::Result<std::string> RefreshUAAToken() override;  // in token_refresh.cpp
-  std::string UAAEndpoint() const override;
-  std::string UAARefreshToken() const override;
-  std::string UAAToken() const override;
-  std::string UserEmail() const override;
-  std::string UserGUID() const override;
-  std::string Username() const override;
-
-  // All the CF record's operations, including those CFContext leaves out
-  // (AuthenticationEndpoint, the token setters).
-  tarvenn::configuration::CFConfig& Config() const { return config_; }
-
- private:
-  tarvenn::configuration::CFConfig& config_;
-};
+// The CFContext over the repository's CF side, which must outlive it. Every
+// operation forwards unchanged; RefreshUAAToken is RefreshUAAToken(config).
+std::unique_ptr<CFContext> NewCFContext(tarvenn::configuration::CFConfig& config);
 
 }  // namespace sdk::plugin

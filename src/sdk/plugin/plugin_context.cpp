@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sdk/common/file_helpers/file_helpers.h"
+#include "sdk/plugin/token_refresh.h"
 #include "sdk/tarvenn/configuration/persistor.h"
 #include "sdk/tarvenn/env.h"
 
@@ -41,6 +42,55 @@ std::string envOrConfig(const tarvenn::Env& setting, std::string configValue) {
   return value.empty() ? configValue : value;
 }
 
+// The context over the host files. Its CF side forwards to the
+// repository's CF record.
+class hostFilesContext final : public PluginContext {
+ public:
+  hostFilesContext(std::string pluginDirectory,
+                   std::unique_ptr<configuration::ReadWriter> repository);
+
+  std::string APIEndpoint() const override;
+  CFContext& CF() override { return *cfContext_; }
+  std::string MEROEnvID() const override;
+  std::string CLIName() const override;
+  std::string CloudName() const override;
+  std::string CloudType() const override;
+  std::string ColorEnabled() const override;
+  std::string CommandNamespace() const override;
+  std::string ConsoleEndpoint() const override;
+  models::Account CurrentAccount() const override;
+  models::Region CurrentRegion() const override;
+  models::ResourceGroup CurrentResourceGroup() const override;
+  std::int64_t HTTPTimeout() const override;
+  bool HasAPIEndpoint() const override;
+  bool HasTargetedAccount() const override;
+  bool HasTargetedCF() const override;
+  bool HasTargetedMERO() const override;
+  bool HasTargetedPublicCF() const override;
+  bool HasTargetedRegion() const override;
+  bool HasTargetedResourceGroup() const override;
+  std::string IAMEndpoint() const override;
+  std::string IAMRefreshToken() const override;
+  std::string IAMToken() const override;
+  std::string KAVAccountID() const override;
+  bool IsLoggedIn() const override;
+  bool IsLoggedInWithServiceID() const override;
+  bool IsSSLDisabled() const override;
+  std::string Locale() const override;
+  plugin::PluginConfig& PluginConfig() override { return pluginConfig_; }
+  std::string PluginDirectory() const override { return pluginPath_; }
+  common::Result<std::string> RefreshIAMToken() override;
+  std::string Trace() const override;
+  std::string UserEmail() const override;
+  bool VersionCheckEnabled() const override;
+
+ private:
+  std::unique_ptr<configuration::ReadWriter> readWriter_;
+  std::unique_ptr<CFContext> cfContext_;
+  plugin::PluginConfig pluginConfig_;
+  std::string pluginPath_;
+};
+
 }  // namespace
 
 int compareVersion(std::string_view left, std::string_view right) {
@@ -58,7 +108,7 @@ int compareVersion(std::string_view left, std::string_view right) {
 
 std::unique_ptr<PluginContext> createPluginContext(
     std::string pluginDirectory, std::unique_ptr<configuration::ReadWriter> repository) {
-  return std::make_unique<pluginContext>(std::move(pluginDirectory), std::move(repository));
+  return std::make_unique<hostFilesContext>(std::move(pluginDirectory), std::move(repository));
 }
 
 std::unique_ptr<PluginContext> NewPluginContextForConfigDir(std::string_view configDir,
@@ -70,59 +120,61 @@ std::unique_ptr<PluginContext> NewPluginContextForConfigDir(std::string_view con
   return createPluginContext(JoinPath({configDir, "plugins", pluginName}), std::move(repository));
 }
 
-pluginContext::pluginContext(std::string pluginDirectory,
-                             std::unique_ptr<configuration::ReadWriter> repository)
+hostFilesContext::hostFilesContext(std::string pluginDirectory,
+                                   std::unique_ptr<configuration::ReadWriter> repository)
     : readWriter_(std::move(repository)),
-      cfConfig_(readWriter_->CFConfig()),
+      cfContext_(NewCFContext(readWriter_->CFConfig())),
       pluginConfig_(std::make_unique<configuration::DiskPersistor>(
           JoinPath({pluginDirectory, "config.json"}))),
       pluginPath_(std::move(pluginDirectory)) {}
 
-// Defined first so that this file carries the class's virtual table.
-pluginContext::~pluginContext() = default;
-
-std::string pluginContext::APIEndpoint() const {
+std::string hostFilesContext::APIEndpoint() const {
   if (compareVersion(readWriter_->SDKVersion(), "0.1.1") >= 0) return readWriter_->APIEndpoint();
   return readWriter_->CFConfig().APIEndpoint();
 }
-std::string pluginContext::MEROEnvID() const { return readWriter_->MEROEnvID(); }
-std::string pluginContext::CLIName() const { return tarvenn::EnvCLIName.Get(); }
-std::string pluginContext::CloudName() const { return readWriter_->CloudName(); }
-std::string pluginContext::CloudType() const { return readWriter_->CloudType(); }
-std::string pluginContext::ColorEnabled() const {
+std::string hostFilesContext::MEROEnvID() const { return readWriter_->MEROEnvID(); }
+std::string hostFilesContext::CLIName() const { return tarvenn::EnvCLIName.Get(); }
+std::string hostFilesContext::CloudName() const { return readWriter_->CloudName(); }
+std::string hostFilesContext::CloudType() const { return readWriter_->CloudType(); }
+std::string hostFilesContext::ColorEnabled() const {
   return envOrConfig(tarvenn::EnvColor, readWriter_->ColorEnabled());
 }
-std::string pluginContext::CommandNamespace() const { return tarvenn::EnvPluginNamespace.Get(); }
-std::string pluginContext::ConsoleEndpoint() const { return readWriter_->ConsoleEndpoint(); }
-models::Account pluginContext::CurrentAccount() const { return readWriter_->CurrentAccount(); }
-models::Region pluginContext::CurrentRegion() const { return readWriter_->CurrentRegion(); }
-models::ResourceGroup pluginContext::CurrentResourceGroup() const {
+std::string hostFilesContext::CommandNamespace() const { return tarvenn::EnvPluginNamespace.Get(); }
+std::string hostFilesContext::ConsoleEndpoint() const { return readWriter_->ConsoleEndpoint(); }
+models::Account hostFilesContext::CurrentAccount() const { return readWriter_->CurrentAccount(); }
+models::Region hostFilesContext::CurrentRegion() const { return readWriter_->CurrentRegion(); }
+models::ResourceGroup hostFilesContext::CurrentResourceGroup() const {
   return readWriter_->CurrentResourceGroup();
 }
-std::int64_t pluginContext::HTTPTimeout() const { return readWriter_->HTTPTimeout(); }
-bool pluginContext::HasAPIEndpoint() const { return !APIEndpoint().empty(); }
-bool pluginContext::HasTargetedAccount() const { return readWriter_->HasTargetedAccount(); }
-bool pluginContext::HasTargetedCF() const { return readWriter_->HasTargetedCF(); }
-bool pluginContext::HasTargetedMERO() const { return readWriter_->HasTargetedMERO(); }
-bool pluginContext::HasTargetedPublicCF() const { return readWriter_->HasTargetedPublicCF(); }
-bool pluginContext::HasTargetedRegion() const { return readWriter_->HasTargetedRegion(); }
-bool pluginContext::HasTargetedResourceGroup() const {
+std::int64_t hostFilesContext::HTTPTimeout() const { return readWriter_->HTTPTimeout(); }
+bool hostFilesContext::HasAPIEndpoint() const { return !APIEndpoint().empty(); }
+bool hostFilesContext::HasTargetedAccount() const { return readWriter_->HasTargetedAccount(); }
+bool hostFilesContext::HasTargetedCF() const { return readWriter_->HasTargetedCF(); }
+bool hostFilesContext::HasTargetedMERO() const { return readWriter_->HasTargetedMERO(); }
+bool hostFilesContext::HasTargetedPublicCF() const { return readWriter_->HasTargetedPublicCF(); }
+bool hostFilesContext::HasTargetedRegion() const { return readWriter_->HasTargetedRegion(); }
+bool hostFilesContext::HasTargetedResourceGroup() const {
   return readWriter_->HasTargetedResourceGroup();
 }
-std::string pluginContext::IAMEndpoint() const { return readWriter_->IAMEndpoint(); }
-std::string pluginContext::IAMRefreshToken() const { return readWriter_->IAMRefreshToken(); }
-std::string pluginContext::IAMToken() const { return readWriter_->IAMToken(); }
-std::string pluginContext::KAVAccountID() const { return readWriter_->KAVAccountID(); }
-bool pluginContext::IsLoggedIn() const { return readWriter_->IsLoggedIn(); }
-bool pluginContext::IsLoggedInWithServiceID() const {
+std::string hostFilesContext::IAMEndpoint() const { return readWriter_->IAMEndpoint(); }
+std::string hostFilesContext::IAMRefreshToken() const { return readWriter_->IAMRefreshToken(); }
+std::string hostFilesContext::IAMToken() const { return readWriter_->IAMToken(); }
+std::string hostFilesContext::KAVAccountID() const { return readWriter_->KAVAccountID(); }
+bool hostFilesContext::IsLoggedIn() const { return readWriter_->IsLoggedIn(); }
+bool hostFilesContext::IsLoggedInWithServiceID() const {
   return readWriter_->IsLoggedInWithServiceID();
 }
-bool pluginContext::IsSSLDisabled() const { return readWriter_->IsSSLDisabled(); }
-std::string pluginContext::Locale() const { return readWriter_->Locale(); }
-std::string pluginContext::Trace() const {
+bool hostFilesContext::IsSSLDisabled() const { return readWriter_->IsSSLDisabled(); }
+std::string hostFilesContext::Locale() const { return readWriter_->Locale(); }
+std::string hostFilesContext::Trace() const {
   return envOrConfig(tarvenn::EnvTrace, readWriter_->Trace());
 }
-std::string pluginContext::UserEmail() const { return readWriter_->UserEmail(); }
-bool pluginContext::VersionCheckEnabled() const { return !readWriter_->CheckCLIVersionDisabled(); }
+std::string hostFilesContext::UserEmail() const { return readWriter_->UserEmail(); }
+bool hostFilesContext::VersionCheckEnabled() const {
+  return !readWriter_->CheckCLIVersionDisabled();
+}
+common::Result<std::string> hostFilesContext::RefreshIAMToken() {
+  return plugin::RefreshIAMToken(*readWriter_);
+}
 
 }  // namespace sdk::plugin

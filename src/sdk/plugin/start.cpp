@@ -8,6 +8,7 @@
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/tarvenn/configuration/config_helpers.h"
 #include "sdk/tarvenn/configuration/core_config.h"
+#include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/streams.h"
 #include "sdk/tarvenn/version.h"
 
@@ -31,6 +32,7 @@ int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args) {
   }
 
   std::unique_ptr<PluginContext> context = InitPluginContext(metadata.Name);
+  tarvenn::terminal::ApplyHostColorSetting(context->ColorEnabled());
   i18n::SetT(i18n::Tfunc({context->Locale()}));
   return plugin.Run(*context, args);
 }

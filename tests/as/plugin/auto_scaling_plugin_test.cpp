@@ -2,10 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "as/plugin/command_rows.h"
 #include "as/plugin/command_table.h"
+#include "as/plugin/commands/attach_command.h"
+#include "as/plugin/commands/create/create_command.h"
+#include "as/plugin/commands/detach_command.h"
+#include "as/plugin/commands/history_command.h"
+#include "as/plugin/commands/show_command.h"
+#include "as/plugin/commands/status_command.h"
 #include "as/plugin/handle_error.h"
 #include "as/plugin/i18n/i18n.h"
 #include "cli/command_invocation.h"
@@ -64,30 +74,61 @@ TEST_F(ShellTest, HandleErrorPrintsTheTextUnchangedAndGivesStatusOne) {
   EXPECT_EQ(out_.Text(), "");
 }
 
-TEST_F(ShellTest, CommandTableDescribesTheCommandsAsTheMetadataDoes) {
+TEST_F(ShellTest, EachCommandHasItsFlagsAndRunsItsClass) {
+  using Flags = std::vector<std::pair<std::string, cli::FlagKind>>;
+  constexpr cli::FlagKind kText = cli::FlagKind::kString;
+  constexpr cli::FlagKind kBool = cli::FlagKind::kBool;
+  struct Expected {
+    std::string name;
+    ActionFactory action;
+    Flags flags;
+  };
+  const Expected expected[] = {
+      {"policy-show", &RunCommand<commands::ShowCommand>, {{"json", kBool}}},
+      {"policy-attach", &RunCommand<commands::AttachCommand>, {{"p", kText}}},
+      {"policy-create", &RunCommand<commands::create::CreateCommand>, {}},
+      {"policy-detach", &RunCommand<commands::DetachCommand>, {}},
+      {"policy-enable", &RunCommand<commands::EnableCommand>, {}},
+      {"policy-disable", &RunCommand<commands::DisableCommand>, {}},
+      {"history-show",
+       &RunCommand<commands::HistoryShowCommand>,
+       {{"start-time", kText}, {"end-time", kText}, {"json", kBool}}},
+  };
   test_support::TempDir config;
   auto context = sdk::plugin::NewPluginContextForConfigDir(config.Path(), "auto-scaling",
                                                            [](const sdk::common::Error&) {});
   const std::vector<cli::Command> table = NewCommandTable(ui_, *context);
-  const sdk::plugin::PluginMetadata metadata = AutoScalingPlugin().GetMetadata();
-  ASSERT_EQ(table.size(), metadata.Commands->size());
+  ASSERT_EQ(CommandRows().size(), std::size(expected));
+  ASSERT_EQ(table.size(), std::size(expected));
   for (std::size_t index = 0; index < table.size(); ++index) {
-    const cli::Command& row = table[index];
-    const sdk::plugin::Command& described = (*metadata.Commands)[index];
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.name, described.Name);
-    EXPECT_EQ(row.usage, described.Usage);
-    EXPECT_EQ(row.description, described.Description);
-    EXPECT_TRUE(row.aliases.empty());
-    ASSERT_EQ(row.flags.size(), described.Flags ? described.Flags->size() : 0);
-    for (std::size_t flag = 0; flag < row.flags.size(); ++flag) {
-      EXPECT_EQ(row.flags[flag].name, (*described.Flags)[flag].Name);
-      EXPECT_EQ(row.flags[flag].usage, (*described.Flags)[flag].Description);
-      const bool takesValue = row.flags[flag].name != "json";
-      EXPECT_EQ(row.flags[flag].kind, takesValue ? cli::FlagKind::kString : cli::FlagKind::kBool);
-    }
-    EXPECT_TRUE(static_cast<bool>(row.action));
+    const Expected& wanted = expected[index];
+    SCOPED_TRACE(wanted.name);
+    EXPECT_EQ(CommandRows()[index].name, wanted.name);
+    EXPECT_EQ(CommandRows()[index].action, wanted.action);
+    EXPECT_EQ(table[index].name, wanted.name);
+    EXPECT_TRUE(table[index].aliases.empty());
+    Flags flags;
+    for (const cli::Flag& flag : table[index].flags) flags.emplace_back(flag.name, flag.kind);
+    EXPECT_EQ(flags, wanted.flags);
   }
+}
+
+TEST_F(ShellTest, TheTableActionRunsTheRowsCommand) {
+  test_support::TempDir config;
+  auto context = sdk::plugin::NewPluginContextForConfigDir(config.Path(), "auto-scaling",
+                                                           [](const sdk::common::Error&) {});
+  const std::vector<cli::Command> table = NewCommandTable(ui_, *context);
+  const auto create = std::find_if(table.begin(), table.end(), [](const cli::Command& command) {
+    return command.name == "policy-create";
+  });
+  ASSERT_NE(create, table.end());
+  const auto invocation = cli::ParseInvocation("policy-create", {}, {});
+  ASSERT_TRUE(invocation.has_value());
+  // The dialogue starts, and the empty input ends it with a failure.
+  EXPECT_EQ(create->action(*invocation), 1);
+  EXPECT_TRUE(out_.Text().starts_with("Creating a policy file from a series of Q&A...\n"))
+      << out_.Text();
+  EXPECT_EQ(err_.Text(), "FAILED\nCould not read from input: EOF\n\n");
 }
 
 }  // namespace

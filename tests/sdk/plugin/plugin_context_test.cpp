@@ -9,15 +9,6 @@
 
 namespace sdk::plugin {
 
-// The token refresh lives with the token clients; these stand-ins only let
-// this test link before (or without) them and lose to the real definitions.
-[[gnu::weak]] common::Result<std::string> cfConfigWrapper::RefreshUAAToken() {
-  return std::unexpected(common::Error("not linked"));
-}
-[[gnu::weak]] common::Result<std::string> pluginContext::RefreshIAMToken() {
-  return std::unexpected(common::Error("not linked"));
-}
-
 namespace {
 
 using tarvenn::configuration::testing::ErrorLog;

@@ -9,11 +9,11 @@ namespace as::plugin::api {
 
 using sdk::common::Error;
 using sdk::common::ErrorKind;
-using sdk::common::rest::NetworkFailure;
+using sdk::common::NetworkFailure;
 using sdk::common::rest::Reply;
 
 Error WrapNetworkErrors(std::string_view host, const Error& error) {
-  switch (sdk::common::rest::FailureOf(error)) {
+  switch (error.Failure()) {
     case NetworkFailure::kUnknownAuthority:
       return errors::NewInvalidSSLCert(std::string(host), i18n::T("unknown authority")).ToError();
     case NetworkFailure::kHostMismatch:
@@ -28,6 +28,7 @@ Error WrapNetworkErrors(std::string_view host, const Error& error) {
                                "verify the https_proxy environment variable is correctly set. "
                                "Else, check your network connection."),
                    ErrorKind::kNetwork);
+    case NetworkFailure::kNone:
     case NetworkFailure::kOther:
       break;
   }

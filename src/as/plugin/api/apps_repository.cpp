@@ -10,9 +10,9 @@ namespace {
 using sdk::common::Error;
 using sdk::common::Result;
 
-class appsRepository : public AppsRepository {
+class restAppsRepository : public AppsRepository {
  public:
-  explicit appsRepository(APIClient apiClient) : apiClient_(std::move(apiClient)) {}
+  explicit restAppsRepository(APIClient apiClient) : apiClient_(std::move(apiClient)) {}
 
   Result<std::optional<models::Application>> FindByName(const std::string& name) override {
     sdk::plugin::CFContext& cf = apiClient_.Context().CF();
@@ -42,7 +42,7 @@ std::unique_ptr<AppsRepository> NewAppsRepository(sdk::plugin::PluginContext& co
 }
 
 std::unique_ptr<AppsRepository> NewAppsRepository(APIClient apiClient) {
-  return std::make_unique<appsRepository>(std::move(apiClient));
+  return std::make_unique<restAppsRepository>(std::move(apiClient));
 }
 
 }  // namespace as::plugin::api

@@ -24,9 +24,9 @@ std::string milliseconds(AutoscalingRepository::TimePoint time) {
   return std::to_string(seconds * 1000);
 }
 
-class autoscalingRepository : public AutoscalingRepository {
+class restAutoscalingRepository : public AutoscalingRepository {
  public:
-  autoscalingRepository(APIClient apiClient, std::string endpoint)
+  restAutoscalingRepository(APIClient apiClient, std::string endpoint)
       : apiClient_(std::move(apiClient)), endpoint_(std::move(endpoint)) {}
 
   Status Attach(const std::string& appGuid, const sdk::common::json::Value& policy) override {
@@ -115,11 +115,17 @@ class autoscalingRepository : public AutoscalingRepository {
 
 std::string ServiceEndpoint(sdk::plugin::PluginContext& context) {
   const char* server = std::getenv("AS_SERVER");
-  if (server != nullptr && *server != '\0') return server;
-  std::string endpoint = context.CF().APIEndpoint();
-  if (size_t api = endpoint.find("api"); api != std::string::npos) {
-    endpoint.replace(api, 3, "ScalingAPI");
+  std::string endpoint;
+  if (server != nullptr && *server != '\0') {
+    endpoint = server;
+  } else {
+    endpoint = context.CF().APIEndpoint();
+    if (size_t api = endpoint.find("api"); api != std::string::npos) {
+      endpoint.replace(api, 3, "ScalingAPI");
+    }
   }
+  // Every path begins with "/": "https://host/" would give "//v1/...".
+  while (endpoint.ends_with('/')) endpoint.pop_back();
   return endpoint;
 }
 
@@ -151,7 +157,7 @@ std::unique_ptr<AutoscalingRepository> NewAutoscalingRepository(
 
 std::unique_ptr<AutoscalingRepository> NewAutoscalingRepository(APIClient apiClient) {
   std::string endpoint = ServiceEndpoint(apiClient.Context());
-  return std::make_unique<autoscalingRepository>(std::move(apiClient), std::move(endpoint));
+  return std::make_unique<restAutoscalingRepository>(std::move(apiClient), std::move(endpoint));
 }
 
 }  // namespace as::plugin::api

@@ -24,7 +24,9 @@ namespace as::plugin::api {
 // a failed answer.
 class AutoscalingRepository {
  public:
-  using TimePoint = std::chrono::system_clock::time_point;
+  // Microseconds keep every year from 0000 to 9999 exact; a count of
+  // nanoseconds would end at 1677 and 2262.
+  using TimePoint = std::chrono::sys_time<std::chrono::microseconds>;
 
   virtual ~AutoscalingRepository() = default;
 
@@ -54,7 +56,8 @@ class AutoscalingRepository {
 };
 
 // The service endpoint is AS_SERVER when set, else the Cloud Foundry API
-// endpoint with its first "api" replaced by "ScalingAPI".
+// endpoint with its first "api" replaced by "ScalingAPI"; trailing slashes
+// are dropped.
 std::unique_ptr<AutoscalingRepository> NewAutoscalingRepository(
     sdk::plugin::PluginContext& context);
 // Over a given client (and its context).

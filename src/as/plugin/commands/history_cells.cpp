@@ -5,6 +5,7 @@
 #include "as/plugin/commands/history_time.h"
 #include "as/plugin/commands/metrics.h"
 #include "as/plugin/i18n/i18n.h"
+#include "as/plugin/i18n/sentence.h"
 #include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::commands {
@@ -117,29 +118,32 @@ void HistoryCells::AppendEvent(std::string& out, const models::HistoryRecord& re
     out += record.InstancesBefore < record.InstancesAfter ? belowMinimum_ : aboveMaximum_;
     return;
   }
-  // The threshold is followed by its metric's unit, as the policy sentences
-  // write it, so that 80% memory does not read as 80 seconds.
-  if (!metricKnown_ || metric_ != trigger.Metrics) {
-    metric_ = trigger.Metrics;
-    metricLabel_ = sdk::tarvenn::terminal::VisibleText(MetricLabel(trigger.Metrics));
-    metricUnit_ = MetricUnit(trigger.Metrics);
-    metricKnown_ = true;
+  // Histories repeat a few rules, so the sentence of the last one is kept.
+  if (!eventKnown_ || eventTrigger_.Metrics != trigger.Metrics ||
+      eventTrigger_.ThresholdType != trigger.ThresholdType ||
+      eventTrigger_.Threshold != trigger.Threshold ||
+      eventTrigger_.BreachDuration != trigger.BreachDuration) {
+    eventTrigger_ = trigger;
+    eventKnown_ = true;
+    // The threshold is followed by its metric's unit, as the policy
+    // sentences write it, so that 80% memory does not read as 80 seconds.
+    // The four parts are joined as the language writes words: with blanks,
+    // or none in Chinese and Japanese.
+    std::string threshold;
+    appendInteger(threshold, trigger.Threshold);
+    threshold += MetricUnit(trigger.Metrics);
+    std::string duration;
+    appendInteger(duration, trigger.BreachDuration);
+    std::string forSeconds;
+    forSeconds_.Append(forSeconds, duration);
+    event_ = i18n::EndSentence(
+        i18n::JoinWords({sdk::tarvenn::terminal::VisibleText(MetricLabel(trigger.Metrics)),
+                         trigger.ThresholdType == "lower"   ? lowerThan_
+                         : trigger.ThresholdType == "upper" ? higherThan_
+                                                            : std::string(),
+                         threshold, forSeconds}));
   }
-  out += metricLabel_;
-  out += ' ';
-  if (trigger.ThresholdType == "lower") {
-    out += lowerThan_;
-  } else if (trigger.ThresholdType == "upper") {
-    out += higherThan_;
-  }
-  out += ' ';
-  appendInteger(out, trigger.Threshold);
-  out += metricUnit_;
-  out += ' ';
-  scratch_.clear();
-  appendInteger(scratch_, trigger.BreachDuration);
-  forSeconds_.Append(out, scratch_);
-  out += '.';
+  out += event_;
 }
 
 void HistoryCells::AppendDescription(std::string& out, std::int64_t instancesBefore,

@@ -69,11 +69,10 @@ class HistoryCells {
   Message specificDate_;
   Message add_;
   Message remove_;
-  // The label and unit of the last metric seen: histories repeat a few.
-  std::string metric_;
-  std::string metricLabel_;
-  std::string metricUnit_;
-  bool metricKnown_ = false;
+  // The trigger of the last rule event and its sentence.
+  models::Trigger eventTrigger_;
+  std::string event_;
+  bool eventKnown_ = false;
   std::string scratch_;
 };
 

@@ -26,18 +26,6 @@ using sdk::common::Error;
 using sdk::common::Result;
 using sdk::common::Status;
 
-// The service's time type counts nanoseconds and so spans only the years
-// 1678 to 2261; a flag outside them is clamped to that range, which selects
-// the same history records, instead of wrapping around.
-std::optional<api::AutoscalingRepository::TimePoint> toTimePoint(
-    const std::optional<HistoryInstant>& instant) {
-  using TimePoint = api::AutoscalingRepository::TimePoint;
-  if (!instant) return std::nullopt;
-  const auto earliest = std::chrono::time_point_cast<std::chrono::microseconds>(TimePoint::min());
-  const auto latest = std::chrono::time_point_cast<std::chrono::microseconds>(TimePoint::max());
-  return TimePoint(std::clamp(*instant, earliest, latest).time_since_epoch());
-}
-
 // The table of a page measured with `table`, or the sentence for a history
 // without records.
 void printHistory(const models::HistoryPage& page, HistoryTable& table,
@@ -93,8 +81,8 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
     measure = [&table](const models::HistoryRecord& record) { table->Measure(record); };
     restart = [&table] { table->Restart(); };
   }
-  const auto page = api::NewAutoscalingRepository(context_)->ReadHistory(
-      *appGuid, toTimePoint(*start), toTimePoint(*end), measure, restart);
+  const auto page = api::NewAutoscalingRepository(context_)->ReadHistory(*appGuid, *start, *end,
+                                                                         measure, restart);
   if (!page) {
     return Error(T("Error when trying to query auto-scaling policy. Error: {{.ErrorMessage}}",
                    {{"ErrorMessage", page.error().Message()}}));

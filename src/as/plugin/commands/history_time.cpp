@@ -2,11 +2,9 @@
 
 #include <utf8proc.h>
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <ctime>
-#include <limits>
 #include <optional>
 
 #include "as/plugin/i18n/i18n.h"
@@ -208,6 +206,54 @@ class BackwardText {
   char* at_ = end_;
 };
 
+// Spans in nanoseconds. 128 bits hold, exactly, the span between any two
+// millisecond counts and the clock's nanoseconds: a 64-bit count of
+// nanoseconds ends at 292 years.
+using Nanoseconds = __int128;
+
+void appendSpan(std::string& out, Nanoseconds span) {
+  const bool negative = span < 0;
+  // Unsigned negation keeps the most negative count exact.
+  const auto magnitude =
+      negative ? 0 - static_cast<unsigned __int128>(span) : static_cast<unsigned __int128>(span);
+  if (magnitude == 0) {
+    out += "0s";
+    return;
+  }
+  // The whole seconds of any such span fit 64 bits.
+  const auto seconds = static_cast<std::uint64_t>(magnitude / 1'000'000'000);
+  const auto nanoseconds = static_cast<std::uint64_t>(magnitude % 1'000'000'000);
+  BackwardText text;
+  if (seconds == 0) {
+    int precision = 0;
+    if (nanoseconds < 1'000) {
+      text.Prepend("ns");
+    } else if (nanoseconds < 1'000'000) {
+      text.Prepend("\u00b5s");
+      precision = 3;
+    } else {
+      text.Prepend("ms");
+      precision = 6;
+    }
+    text.PrependInteger(text.PrependFraction(nanoseconds, precision));
+  } else {
+    text.Prepend("s");
+    text.PrependFraction(nanoseconds, 9);
+    text.PrependInteger(seconds % 60);
+    const std::uint64_t minutes = seconds / 60;
+    if (minutes > 0) {
+      text.PrependChar('m');
+      text.PrependInteger(minutes % 60);
+      if (const std::uint64_t hours = minutes / 60; hours > 0) {
+        text.PrependChar('h');
+        text.PrependInteger(hours);
+      }
+    }
+  }
+  if (negative) text.PrependChar('-');
+  out += text.Text();
+}
+
 }  // namespace
 
 std::string upperCase(std::string_view text) {
@@ -284,45 +330,7 @@ std::string formatScheduleTime(std::int64_t milliseconds) {
 }
 
 void appendDuration(std::string& out, std::chrono::nanoseconds span) {
-  const std::int64_t count = span.count();
-  const bool negative = count < 0;
-  // Unsigned negation keeps the most negative count exact.
-  std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
-  if (magnitude == 0) {
-    out += "0s";
-    return;
-  }
-  BackwardText text;
-  if (magnitude < 1'000'000'000) {
-    int precision = 0;
-    if (magnitude < 1'000) {
-      text.Prepend("ns");
-    } else if (magnitude < 1'000'000) {
-      text.Prepend("\u00b5s");
-      precision = 3;
-    } else {
-      text.Prepend("ms");
-      precision = 6;
-    }
-    text.PrependInteger(text.PrependFraction(magnitude, precision));
-  } else {
-    text.Prepend("s");
-    magnitude = text.PrependFraction(magnitude, 9);
-    text.PrependInteger(magnitude % 60);
-    magnitude /= 60;
-    if (magnitude > 0) {
-      text.PrependChar('m');
-      text.PrependInteger(magnitude % 60);
-      magnitude /= 60;
-      if (magnitude > 0) {
-        text.PrependChar('h');
-        text.PrependInteger(magnitude);
-      }
-    }
-  }
-  if (negative) text.PrependChar('-');
-  out += text.Text();
+  appendSpan(out, span.count());
 }
 
 std::string formatDuration(std::chrono::nanoseconds span) {
@@ -333,17 +341,14 @@ std::string formatDuration(std::chrono::nanoseconds span) {
 
 void appendDuration(std::string& out, std::int64_t startMilliseconds, std::int64_t endMilliseconds,
                     std::chrono::system_clock::time_point now) {
-  // 128 bits hold any difference of two millisecond counts in nanoseconds.
-  const __int128 start = static_cast<__int128>(startMilliseconds) * 1'000'000;
-  const __int128 end =
+  const Nanoseconds start = static_cast<Nanoseconds>(startMilliseconds) * 1'000'000;
+  const Nanoseconds end =
       endMilliseconds == 0
-          ? static_cast<__int128>(
+          ? static_cast<Nanoseconds>(
                 std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch())
                     .count())
-          : static_cast<__int128>(endMilliseconds) * 1'000'000;
-  const __int128 span = std::clamp<__int128>(end - start, std::numeric_limits<std::int64_t>::min(),
-                                             std::numeric_limits<std::int64_t>::max());
-  appendDuration(out, std::chrono::nanoseconds(static_cast<std::int64_t>(span)));
+          : static_cast<Nanoseconds>(endMilliseconds) * 1'000'000;
+  appendSpan(out, end - start);
 }
 
 std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds,

@@ -51,8 +51,9 @@ std::string formatDuration(std::chrono::nanoseconds span);
 void appendDuration(std::string& out, std::chrono::nanoseconds span);
 
 // The span from `startMilliseconds` to `endMilliseconds`, or to `now` while
-// the action has not ended (`endMilliseconds` 0). Spans beyond the range of
-// a nanosecond count are clamped to it.
+// the action has not ended (`endMilliseconds` 0), written as formatDuration
+// does. Exact for any two millisecond counts, also beyond the 292 years a
+// count of nanoseconds can hold.
 std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds,
                         std::chrono::system_clock::time_point now);
 void appendDuration(std::string& out, std::int64_t startMilliseconds, std::int64_t endMilliseconds,

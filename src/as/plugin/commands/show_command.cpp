@@ -9,6 +9,7 @@
 #include "as/plugin/commands/command_support.h"
 #include "as/plugin/commands/metrics.h"
 #include "as/plugin/i18n/i18n.h"
+#include "as/plugin/i18n/sentence.h"
 #include "cli/command_invocation.h"
 #include "sdk/common/json/encode.h"
 #include "sdk/common/json/value.h"
@@ -100,15 +101,14 @@ std::string weekDays(std::string_view repeatOn) {
                                                             "Fri", "Sat", "Sun"};
   Result<sdk::common::json::Value> days = sdk::common::json::Parse(repeatOn);
   if (!days || days->kind() != sdk::common::json::Value::Kind::kArray) return "";
-  std::string text;
+  std::vector<std::string> names;
   for (const sdk::common::json::Value& day : days->AsArray()) {
     if (day.kind() != sdk::common::json::Value::Kind::kString) continue;
     const std::string& digit = day.AsString();
     if (digit.size() != 1 || digit[0] < '1' || digit[0] > '7') continue;
-    if (!text.empty()) text += ", ";
-    text += T(kDays[digit[0] - '1']);
+    names.push_back(T(kDays[digit[0] - '1']));
   }
-  return text;
+  return i18n::JoinList(names);
 }
 
 void printPolicy(UI& ui, const models::Policy& policy) {

@@ -30,8 +30,9 @@ class ShowCommand : public PolicyCommand {
 void printPolicy(sdk::tarvenn::terminal::UI& ui, const models::Policy& policy);
 
 // The days of a recurring schedule's `repeatOn` text (a JSON list of "1" to
-// "7"), as translated abbreviations joined by ", ". Never fails: text that
-// is not such a list gives no days, other elements are skipped.
+// "7"), as translated abbreviations joined by ", " (by "、" in Chinese and
+// Japanese). Never fails: text that is not such a list gives no days, other
+// elements are skipped.
 std::string weekDays(std::string_view repeatOn);
 
 }  // namespace as::plugin::commands

@@ -8,6 +8,7 @@
 #include "as/plugin/i18n/detection/system_locale_detector.h"
 #include "as/plugin/resources/assets.h"
 #include "sdk/common/error.h"
+#include "sdk/common/strings.h"
 #include "sdk/i18n/catalogue_store.h"
 #include "sdk/tarvenn/configuration/core_config.h"
 
@@ -15,17 +16,13 @@ namespace as::plugin::i18n {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && sdk::i18n::LowerCase(a) == sdk::i18n::LowerCase(b);
-}
-
 // Replaces the first "-", and only the first, by "_", then lower-cases.
 std::string normalizeLocale(std::string_view locale) {
   std::string normalized(locale);
   if (const std::size_t dash = normalized.find('-'); dash != std::string::npos) {
     normalized[dash] = '_';
   }
-  return sdk::i18n::LowerCase(normalized);
+  return sdk::common::LowerAscii(normalized);
 }
 
 bool isSupported(std::string_view locale) {
@@ -65,7 +62,7 @@ const Translator& bound() {
 std::string SupportedLocale(std::string_view locale) {
   const std::string normalized = normalizeLocale(locale);
   for (std::string_view supported : kSupportedLocales) {
-    if (equalsIgnoringCase(normalized, supported)) return std::string(supported);
+    if (sdk::common::EqualIgnoringAsciiCase(normalized, supported)) return std::string(supported);
   }
   if (normalized == "zh_cn" || normalized == "zh_sg") return "zh_Hans";
   if (normalized == "zh_hk" || normalized == "zh_tw") return "zh_Hant";
@@ -73,7 +70,7 @@ std::string SupportedLocale(std::string_view locale) {
 }
 
 std::string DefaultLocaleForLang(std::string_view language) {
-  const std::string lowered = sdk::i18n::LowerCase(language);
+  const std::string lowered = sdk::common::LowerAscii(language);
   if (lowered.size() != 2) return {};
   for (std::string_view supported : kSupportedLocales) {
     if (supported.substr(0, 2) == lowered) return std::string(supported);

@@ -50,12 +50,15 @@ struct ValueConstraint {
   }
 };
 
+// Application runtime type -> metric types offered for it. A type whose
+// list is null holds no list of its own (nullopt), unlike one with [].
+using MetricsByAppType = std::map<std::string, std::optional<std::vector<std::string>>>;
+
 // The service's defaults and bounds for `policy-create`. Absent or null
 // members stay nullopt.
 struct DefaultValues {
   std::optional<std::vector<ValueConstraint>> ValueConstraints;
-  // Application runtime type -> metric types offered for it.
-  std::optional<std::map<std::string, std::vector<std::string>>> AppTypeMetricMapping;
+  std::optional<MetricsByAppType> AppTypeMetricMapping;
 
   static constexpr std::string_view kJsonName = "DefaultValues";
   template <class Self, class Fields>

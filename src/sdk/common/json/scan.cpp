@@ -1,5 +1,7 @@
 #include "sdk/common/json/scan.h"
 
+#include "sdk/common/strings.h"
+
 namespace sdk::common::json {
 
 FieldKeys::FieldKeys(std::vector<std::string_view> keys) : keys_(std::move(keys)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sdk/common/json/utf8.h"
+#include "sdk/common/strings.h"
 
 namespace sdk::common::json {
 namespace {
@@ -15,8 +16,6 @@ namespace {
 // Deeper documents are refused: the tree is freed and written recursively,
 // and no document this program reads comes close.
 constexpr std::size_t kMaxDepth = 1000;
-
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Builds a Value from nlohmann's event stream, so no intermediate tree is
 // made and the nesting depth can be capped.
@@ -103,12 +102,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::optional<std::string> failure_;
 };
 
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
 Result<Value> parse(std::string_view text, bool wholeText) {
-  if (isBlank(text)) {
+  if (IsBlank(text, kJsonSpace)) {
     return std::unexpected(
         Error("unexpected end of JSON input", ErrorKind::kDecode).WithDetail("empty"));
   }
@@ -134,14 +129,6 @@ Result<Value> parse(std::string_view text, bool wholeText) {
 }
 
 }  // namespace
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 double Value::NumberAsDouble() const {
   switch (kind()) {

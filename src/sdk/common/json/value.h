@@ -68,10 +68,6 @@ class Value {
       data_;
 };
 
-// Whether two keys are equal when ASCII letters are compared without regard
-// to case (the rule Find uses after an exact match).
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 // Reads one JSON value that makes up the whole text (blanks around it
 // allowed). Trailing text, an empty text and malformed JSON are errors of
 // kind kDecode whose message says what is wrong and where.

@@ -1,15 +1,9 @@
 #include "sdk/common/rest/client.h"
 
 #include "sdk/common/rest/curl_transport.h"
+#include "sdk/common/strings.h"
 
 namespace sdk::common::rest {
-namespace {
-
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-}  // namespace
 
 Target Target::Bytes(std::string& sink) {
   Target target;
@@ -61,7 +55,7 @@ Reply Client::Do(const Request& request, const Target& success, const Target& er
     success.Write(response.body);
     return reply;
   }
-  if (isBlank(response.body)) {
+  if (IsBlank(response.body, kJsonSpace)) {
     reply.error = Error("empty response body");
     return reply;
   }

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "sdk/common/strings.h"
+
 namespace sdk::common::rest {
 namespace {
 
@@ -34,49 +36,47 @@ bool bind(void* library, const char* name, Function& function) {
   return function != nullptr;
 }
 
-// The loaded and initialised library, or null with `error` set. Loaded once
-// per process; a failure is remembered too.
-const CurlApi* loadCurl(std::string& error) {
-  static std::once_flag once;
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// The failure to load libcurl, naming the library and the package that
+// brings it, so the user knows what to install.
+Error curlMissing(std::string_view reason) {
+  return Error("cannot load the HTTP library " + std::string(kCurlLibrary) +
+               " (install libcurl 4, "
+               "e.g. the Debian package libcurl4): " +
+               std::string(reason));
+}
+
+Result<const CurlApi*> openCurl() {
   static CurlApi api;
-  static bool loaded = false;
-  static std::string loadError;
-  std::call_once(once, [] {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      const char* reason = dlerror();
-      loadError = "cannot load libcurl: " + std::string(reason != nullptr ? reason : "unknown");
-      return;
-    }
-    loaded = bind(library, "curl_global_init", api.global_init) &&
-             bind(library, "curl_easy_init", api.easy_init) &&
-             bind(library, "curl_easy_reset", api.easy_reset) &&
-             bind(library, "curl_easy_setopt", api.easy_setopt) &&
-             bind(library, "curl_easy_perform", api.easy_perform) &&
-             bind(library, "curl_easy_getinfo", api.easy_getinfo) &&
-             bind(library, "curl_easy_strerror", api.easy_strerror) &&
-             bind(library, "curl_easy_cleanup", api.easy_cleanup) &&
-             bind(library, "curl_slist_append", api.slist_append) &&
-             bind(library, "curl_slist_free_all", api.slist_free_all);
-    if (!loaded) {
-      loadError = "cannot load libcurl: a function is missing";
-      return;
-    }
-    api.global_init(CURL_GLOBAL_DEFAULT);
-  });
-  if (!loaded) {
-    error = loadError;
-    return nullptr;
+  void* library = dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = dlerror();
+    return std::unexpected(curlMissing(reason != nullptr ? reason : "unknown reason"));
   }
+  const bool bound = bind(library, "curl_global_init", api.global_init) &&
+                     bind(library, "curl_easy_init", api.easy_init) &&
+                     bind(library, "curl_easy_reset", api.easy_reset) &&
+                     bind(library, "curl_easy_setopt", api.easy_setopt) &&
+                     bind(library, "curl_easy_perform", api.easy_perform) &&
+                     bind(library, "curl_easy_getinfo", api.easy_getinfo) &&
+                     bind(library, "curl_easy_strerror", api.easy_strerror) &&
+                     bind(library, "curl_easy_cleanup", api.easy_cleanup) &&
+                     bind(library, "curl_slist_append", api.slist_append) &&
+                     bind(library, "curl_slist_free_all", api.slist_free_all);
+  if (!bound) return std::unexpected(curlMissing("a function is missing"));
+  api.global_init(CURL_GLOBAL_DEFAULT);
   return &api;
 }
 
-std::string trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return "";
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(begin, end - begin + 1));
+// The loaded and initialised library. Loaded once per process; a failure is
+// remembered too.
+const Result<const CurlApi*>& loadCurl() {
+  static const Result<const CurlApi*> api = openCurl();
+  return api;
 }
+
+std::string trim(std::string_view text) { return std::string(Trim(text, kJsonSpace)); }
 
 size_t collectBody(char* data, size_t size, size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
@@ -143,19 +143,18 @@ std::shared_ptr<Transport>& defaultTransportSlot() {
 CurlTransport::CurlTransport(CurlOptions options) : options_(std::move(options)) {}
 
 CurlTransport::~CurlTransport() {
-  std::string error;
-  if (handle_ != nullptr) loadCurl(error)->easy_cleanup(static_cast<CURL*>(handle_));
+  // A handle exists only when the library was loaded.
+  if (handle_ != nullptr) (*loadCurl())->easy_cleanup(static_cast<CURL*>(handle_));
 }
 
 Result<HttpResponse> CurlTransport::RoundTrip(const HttpRequest& request) {
   std::lock_guard lock(mutex_);
-  std::string loadError;
-  const CurlApi* loadedApi = loadCurl(loadError);
-  if (loadedApi == nullptr) {
-    return std::unexpected(
-        NetworkError(request.method, request.url, loadError, NetworkFailure::kOther));
+  const Result<const CurlApi*>& loaded = loadCurl();
+  if (!loaded) {
+    return std::unexpected(NetworkError(request.method, request.url, loaded.error().Message(),
+                                        NetworkFailure::kOther));
   }
-  const CurlApi& api = *loadedApi;
+  const CurlApi& api = **loaded;
   if (handle_ == nullptr) handle_ = api.easy_init();
   CURL* curl = static_cast<CURL*>(handle_);
   if (curl == nullptr) {

@@ -13,13 +13,8 @@ Error NetworkError(std::string_view method, std::string_view url, std::string_vi
                                            : std::tolower(static_cast<unsigned char>(c)));
   }
   Error error(word + " " + std::string(url) + ": " + std::string(cause), ErrorKind::kNetwork);
-  error.WithCode(static_cast<long>(failure));
+  error.WithFailure(failure);
   return error;
-}
-
-NetworkFailure FailureOf(const Error& error) {
-  if (error.Kind() != ErrorKind::kNetwork) return NetworkFailure::kOther;
-  return static_cast<NetworkFailure>(error.Code());
 }
 
 }  // namespace sdk::common::rest

@@ -26,22 +26,12 @@ struct HttpResponse {
   std::string body;
 };
 
-// What went wrong when a request got no answer, for callers that word their
-// own message (see NetworkError).
-enum class NetworkFailure {
-  kOther,               // after the connection was made, redirect limit, ...
-  kConnect,             // refused, unreachable or unresolvable host
-  kUnknownAuthority,    // certificate signed by an untrusted authority
-  kHostMismatch,        // certificate not valid for the requested host
-  kInvalidCertificate,  // expired, not yet valid, wrong use, ...
-};
+using common::NetworkFailure;
 
 // A failed exchange: kind kNetwork, the message in the HTTP client's words
-// ("Get https://host/path: <cause>"), the failure class in Code().
+// ("Get https://host/path: <cause>"), the failure class in Failure().
 Error NetworkError(std::string_view method, std::string_view url, std::string_view cause,
                    NetworkFailure failure);
-// kOther for errors that are not network errors.
-NetworkFailure FailureOf(const Error& error);
 
 // Sends one request and returns the whole answer, whatever its status.
 class Transport {

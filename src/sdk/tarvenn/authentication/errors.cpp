@@ -32,7 +32,7 @@ common::Error NewServerError(int statusCode, const std::string& errorCode,
                {"ErrorCode", errorCode},
                {"Message", description}}),
       kServerError);
-  error.WithCode(statusCode);
+  error.WithStatusCode(statusCode);
   return error;
 }
 

@@ -1,15 +1,13 @@
 #include "sdk/tarvenn/configuration/core_config.h"
 
 #include <algorithm>
-#include <cctype>
-#include <mutex>
-#include <shared_mutex>
-#include <type_traits>
 #include <utility>
 
+#include "sdk/common/strings.h"
 #include "sdk/tarvenn/client_credentials.h"
 #include "sdk/tarvenn/configuration/cf_config_data.h"
 #include "sdk/tarvenn/configuration/config_helpers.h"
+#include "sdk/tarvenn/configuration/host_file_record.h"
 #include "sdk/tarvenn/configuration/persistor.h"
 #include "sdk/tarvenn/configuration/tn_config_data.h"
 #include "sdk/tarvenn/configuration/token_info.h"
@@ -18,87 +16,18 @@
 namespace sdk::tarvenn::configuration {
 namespace {
 
-using common::Status;
 using common::types::Timestamp;
 
 constexpr std::string_view kCFCommunityName = "CF-Community";
 constexpr std::string_view kCFCommunityURL = "https://plugins.cloudfoundry.org";
 
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-// One host file: its record, loaded once on first use under the lock that
-// operation holds, and written back after every change.
-template <class Data>
-class fileRecord {
- public:
-  fileRecord(Data initial, std::unique_ptr<Persistor> persistor, OnError onError)
-      : data_(std::move(initial)), persistor_(std::move(persistor)), onError_(std::move(onError)) {}
-
-  // `read(const Data&)` under the shared lock.
-  template <class Read>
-  auto Get(Read&& read) const {
-    std::shared_lock lock(mutex_);
-    load();
-    return read(static_cast<const Data&>(data_));
-  }
-
-  template <class Member>
-  Member Field(Member Data::*member) const {
-    return Get([member](const Data& data) { return data.*member; });
-  }
-
-  // Full write: `change(Data&)` under the exclusive lock, then the whole
-  // record replaces the file (unmodelled keys are dropped).
-  template <class Change>
-  void Set(Change&& change) {
-    std::unique_lock lock(mutex_);
-    load();
-    change(data_);
-    if constexpr (std::is_same_v<Data, TNConfigData>) data_.SDKVersion = kSDKVersion.String();
-    report(persistor_->Save(data_));
-  }
-
-  template <class Member, class Value>
-  void SetField(Member Data::*member, Value value) {
-    Set([&](Data& data) { data.*member = std::move(value); });
-  }
-
-  // Raw write: sets a text field and the same key in the raw map, then the
-  // raw map replaces the file, so every key read from it survives.
-  void SetRaw(std::string Data::*member, std::string_view key, std::string value) {
-    std::unique_lock lock(mutex_);
-    load();
-    data_.*member = value;
-    data_.raw.values.insert_or_assign(std::string(key), common::json::Value(std::move(value)));
-    report(persistor_->Save(data_.raw));
-  }
-
- private:
-  void load() const {
-    std::call_once(loaded_, [this] { report(persistor_->Load(data_)); });
-  }
-  void report(const Status& status) const {
-    if (status && onError_) onError_(*status);
-  }
-
-  mutable Data data_;
-  std::unique_ptr<Persistor> persistor_;
-  OnError onError_;
-  mutable std::once_flag loaded_;
-  mutable std::shared_mutex mutex_;
-};
-
-using coreRecord = fileRecord<TNConfigData>;
-using cfRecord = fileRecord<CFConfigData>;
+using coreRecord = HostFileRecord<TNConfigData>;
+using cfRecord = HostFileRecord<CFConfigData>;
 
 // The CF file's operations.
-class cfConfig : public CFConfig {
+class cfFileConfig : public CFConfig {
  public:
-  explicit cfConfig(cfRecord& record) : record_(record) {}
+  explicit cfFileConfig(cfRecord& record) : record_(record) {}
 
   std::string APIEndpoint() const override { return record_.Field(&CFConfigData::Target); }
   std::string APIVersion() const override { return record_.Field(&CFConfigData::APIVersion); }
@@ -231,12 +160,12 @@ class cfConfig : public CFConfig {
 
 // The CF side as the repository hands it out: unsetting the API also
 // clears the core file's MERO target.
-class cfConfigWrapper final : public cfConfig {
+class linkedCFFileConfig final : public cfFileConfig {
  public:
-  cfConfigWrapper(cfRecord& cf, coreRecord& core) : cfConfig(cf), core_(core) {}
+  linkedCFFileConfig(cfRecord& cf, coreRecord& core) : cfFileConfig(cf), core_(core) {}
 
   void UnsetAPI() override {
-    cfConfig::UnsetAPI();
+    cfFileConfig::UnsetAPI();
     core_.SetField(&TNConfigData::MEROEnvID, std::string());
     core_.SetField(&TNConfigData::MEROTargeted, false);
   }
@@ -245,13 +174,13 @@ class cfConfigWrapper final : public cfConfig {
   coreRecord& core_;
 };
 
-class repository final : public ReadWriter {
+class hostFilesRepository final : public ReadWriter {
  public:
-  repository(std::unique_ptr<coreRecord> core, std::unique_ptr<cfRecord> cf)
-      : core_(std::move(core)), cf_(std::move(cf)), wrapper_(*cf_, *core_) {}
+  hostFilesRepository(std::unique_ptr<coreRecord> core, std::unique_ptr<cfRecord> cf)
+      : core_(std::move(core)), cf_(std::move(cf)), cfSide_(*cf_, *core_) {}
 
   std::string APIEndpoint() const override { return core_->Field(&TNConfigData::APIEndpoint); }
-  configuration::CFConfig& CFConfig() override { return wrapper_; }
+  configuration::CFConfig& CFConfig() override { return cfSide_; }
   std::string MEROEnvID() const override { return core_->Field(&TNConfigData::MEROEnvID); }
   std::string CLIInfoEndpoint() const override {
     return core_->Field(&TNConfigData::CLIInfoEndpoint);
@@ -267,7 +196,7 @@ class repository final : public ReadWriter {
       data.ResourceGroup = {};
       data.LoginAt = Timestamp();
     });
-    wrapper_.ClearSession();
+    cfSide_.ClearSession();
   }
   std::string CloudName() const override { return core_->Field(&TNConfigData::CloudName); }
   std::string CloudType() const override { return core_->Field(&TNConfigData::CloudType); }
@@ -287,7 +216,7 @@ class repository final : public ReadWriter {
   std::int64_t HTTPTimeout() const override { return core_->Field(&TNConfigData::HTTPTimeout); }
   bool HasAPIEndpoint() const override { return !APIEndpoint().empty(); }
   bool HasTargetedAccount() const override { return !CurrentAccount().GUID.empty(); }
-  bool HasTargetedCF() const override { return wrapper_.HasAPIEndpoint(); }
+  bool HasTargetedCF() const override { return cfSide_.HasAPIEndpoint(); }
   bool HasTargetedMERO() const override { return HasTargetedCF() && merotargeted(); }
   bool HasTargetedPublicCF() const override { return HasTargetedCF() && !merotargeted(); }
   bool HasTargetedRegion() const override { return !core_->Field(&TNConfigData::Region).empty(); }
@@ -304,7 +233,7 @@ class repository final : public ReadWriter {
   std::string KAVAccountID() const override {
     return NewIAMTokenInfo(IAMToken()).Accounts.KAVAccountID;
   }
-  bool IsLoggedIn() const override { return !IAMToken().empty() || wrapper_.IsLoggedIn(); }
+  bool IsLoggedIn() const override { return !IAMToken().empty() || cfSide_.IsLoggedIn(); }
   bool IsLoggedInWithServiceID() const override {
     std::string token = IAMToken();
     return !token.empty() && NewIAMTokenInfo(token).SubjectType == "ServiceId";
@@ -313,9 +242,8 @@ class repository final : public ReadWriter {
   std::string Locale() const override { return core_->Field(&TNConfigData::Locale); }
   Timestamp LoginAt() const override { return core_->Field(&TNConfigData::LoginAt); }
   std::optional<models::PluginRepo> PluginRepo(std::string_view name) const override {
-    std::string wanted = lowerCase(name);
     for (const models::PluginRepo& repo : PluginRepos()) {
-      if (lowerCase(repo.Name) == wanted) return repo;
+      if (common::EqualIgnoringAsciiCase(repo.Name, name)) return repo;
     }
     return std::nullopt;
   }
@@ -351,7 +279,7 @@ class repository final : public ReadWriter {
   }
   void SetColorEnabled(std::string enabled) override {
     core_->SetField(&TNConfigData::ColorEnabled, enabled);
-    wrapper_.SetColorEnabled(std::move(enabled));
+    cfSide_.SetColorEnabled(std::move(enabled));
   }
   void SetConsoleEndpoint(std::string endpoint) override {
     core_->SetField(&TNConfigData::ConsoleEndpoint, std::move(endpoint));
@@ -370,7 +298,7 @@ class repository final : public ReadWriter {
   }
   void SetLocale(std::string locale) override {
     core_->SetField(&TNConfigData::Locale, locale);
-    wrapper_.SetLocale(std::move(locale));
+    cfSide_.SetLocale(std::move(locale));
   }
   void SetLoginAt(Timestamp loginAt) override { core_->SetField(&TNConfigData::LoginAt, loginAt); }
   void SetPluginRepo(models::PluginRepo repo) override {
@@ -390,11 +318,11 @@ class repository final : public ReadWriter {
   }
   void SetSSLDisabled(bool disabled) override {
     core_->SetField(&TNConfigData::SSLDisabled, disabled);
-    wrapper_.SetSSLDisabled(disabled);
+    cfSide_.SetSSLDisabled(disabled);
   }
   void SetTrace(std::string trace) override {
     core_->SetField(&TNConfigData::Trace, trace);
-    wrapper_.SetTrace(std::move(trace));
+    cfSide_.SetTrace(std::move(trace));
   }
   void SetUpdateCheckInterval(std::chrono::nanoseconds interval) override {
     core_->SetField(&TNConfigData::UpdateCheckInterval, interval.count());
@@ -421,15 +349,15 @@ class repository final : public ReadWriter {
     });
     SetMEROTargeted(false);
     SetMEROEnvID("");
-    wrapper_.UnsetAPI();
+    cfSide_.UnsetAPI();
   }
   void UnsetPluginRepo(std::string_view name) override {
-    std::string wanted = lowerCase(name);
     core_->Set([&](TNConfigData& data) {
       if (!data.PluginRepos) return;
-      auto found = std::find_if(
-          data.PluginRepos->begin(), data.PluginRepos->end(),
-          [&](const models::PluginRepo& repo) { return lowerCase(repo.Name) == wanted; });
+      auto found = std::find_if(data.PluginRepos->begin(), data.PluginRepos->end(),
+                                [&](const models::PluginRepo& repo) {
+                                  return common::EqualIgnoringAsciiCase(repo.Name, name);
+                                });
       if (found != data.PluginRepos->end()) data.PluginRepos->erase(found);
     });
   }
@@ -451,7 +379,7 @@ class repository final : public ReadWriter {
   }
   std::string UserEmail() const override {
     std::string email = NewIAMTokenInfo(IAMToken()).UserEmail;
-    return email.empty() ? wrapper_.UserEmail() : email;
+    return email.empty() ? cfSide_.UserEmail() : email;
   }
 
  private:
@@ -459,7 +387,7 @@ class repository final : public ReadWriter {
 
   std::unique_ptr<coreRecord> core_;
   std::unique_ptr<cfRecord> cf_;
-  cfConfigWrapper wrapper_;
+  linkedCFFileConfig cfSide_;
 };
 
 }  // namespace
@@ -484,9 +412,12 @@ std::unique_ptr<ReadWriter> NewCoreConfigFromPersistor(std::unique_ptr<Persistor
     cfDefaults.PluginRepos = std::vector<models::PluginRepo>{
         {std::string(kCFCommunityName), std::string(kCFCommunityURL)}};
   }
-  auto core = std::make_unique<coreRecord>(TNConfigData(), std::move(corePersistor), onError);
+  // Every full write of the core file stamps the SDK's version into it.
+  auto core = std::make_unique<coreRecord>(
+      TNConfigData(), std::move(corePersistor), onError,
+      [](TNConfigData& data) { data.SDKVersion = kSDKVersion.String(); });
   auto cf = std::make_unique<cfRecord>(std::move(cfDefaults), std::move(cfPersistor), onError);
-  return std::make_unique<repository>(std::move(core), std::move(cf));
+  return std::make_unique<hostFilesRepository>(std::move(core), std::move(cf));
 }
 
 }  // namespace sdk::tarvenn::configuration

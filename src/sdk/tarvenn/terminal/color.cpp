@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 
 #include "sdk/tarvenn/env.h"
@@ -34,6 +35,13 @@ std::string_view attributes(Color color) {
   return "36;1";
 }
 
+// NO_COLOR set and not empty: the user's request for plain text from every
+// program.
+bool noColorRequested() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && *value != '\0';
+}
+
 const RE2& escapePattern() {
   // Latin-1, so that any byte sequence, valid UTF-8 or not, is scanned.
   static const RE2 pattern(R"(\x1B\[([0-9]{1,2}(;[0-9]{1,2})?)?[m|K])", RE2::Latin1);
@@ -42,14 +50,21 @@ const RE2& escapePattern() {
 
 }  // namespace
 
-bool ColorsEnabled() {
+bool ColorsEnabled(std::string_view hostSetting) {
   std::string setting = EnvColor.Get();
   if (setting == "false") return false;
   if (setting == "true") return true;
+  // NO_COLOR asks every program for plain text; only an explicit "true" of
+  // the host's own colour setting overrules it.
+  if (noColorRequested() && hostSetting != "true") return false;
   return ::isatty(STDOUT_FILENO) == 1;
 }
 
 void InitColorSupport() { colorState = ColorsEnabled() ? 1 : 0; }
+
+void ApplyHostColorSetting(std::string_view hostSetting) {
+  if (noColorRequested()) colorState = ColorsEnabled(hostSetting) ? 1 : 0;
+}
 
 bool IsColorEnabled() {
   if (colorState.load() < 0) InitColorSupport();

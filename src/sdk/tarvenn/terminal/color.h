@@ -33,14 +33,22 @@ std::string WarningColor(std::string_view text);
 // `text` without the colour sequences (ESC [ n m, ESC [ n;n m, ESC [ K, ...).
 std::string Decolorize(std::string_view text);
 
-// Whether colours should be written: the colour setting when it is exactly
-// "false" or "true", otherwise whether standard output (descriptor 1) is a
-// terminal. Asks the environment and the descriptor at each call.
-bool ColorsEnabled();
+// Whether colours should be written: the colour setting of the environment
+// when it is exactly "false" or "true"; otherwise none while NO_COLOR is set
+// and not empty, unless `hostSetting` (the colour setting of the host's
+// configuration file) is exactly "true"; otherwise whether standard output
+// (descriptor 1) is a terminal. Asks the environment and the descriptor at
+// each call.
+bool ColorsEnabled(std::string_view hostSetting = {});
 
-// Takes the process-wide decision from ColorsEnabled(). The entry calls it
-// once at start; without that call the first colour function takes it.
+// Takes the process-wide decision from ColorsEnabled(), before the host's
+// files are read. The entry calls it once at start; without that call the
+// first colour function takes it.
 void InitColorSupport();
+
+// Takes the decision again with the host's colour setting once its file has
+// been read; this matters only while NO_COLOR is set.
+void ApplyHostColorSetting(std::string_view hostSetting);
 
 // The process-wide decision, and a way for tests to force it.
 bool IsColorEnabled();

@@ -1,23 +1,19 @@
 #include "sdk/tarvenn/terminal/prompt.h"
 
 #include <cxxabi.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-#include <utf8proc.h>
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <typeinfo>
 #include <utility>
 
+#include "sdk/common/strings.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/terminal/hidden_input.h"
 #include "sdk/tarvenn/terminal/streams.h"
 
 namespace sdk::tarvenn::terminal {
@@ -91,55 +87,6 @@ std::string complaintText(const BadAnswer& bad) {
   return bad.error.Message();
 }
 
-// White space as Unicode defines it, so that blanks typed around an answer
-// go whatever the keyboard produced (no-break space included).
-bool isSpace(utf8proc_int32_t codePoint) {
-  switch (codePoint) {
-    case '\t':
-    case '\n':
-    case '\v':
-    case '\f':
-    case '\r':
-    case ' ':
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return codePoint >= 0x2000 && codePoint <= 0x200A;
-  }
-}
-
-// The length of the valid UTF-8 character at the start of `text` when it
-// is white space, else 0.
-std::size_t spaceAt(std::string_view text) {
-  utf8proc_int32_t codePoint = -1;
-  utf8proc_ssize_t length =
-      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
-                       static_cast<utf8proc_ssize_t>(text.size()), &codePoint);
-  return length > 0 && isSpace(codePoint) ? static_cast<std::size_t>(length) : 0;
-}
-
-// Trims white space at both ends. The bytes in between stay as typed.
-std::string trimSpace(std::string_view text) {
-  while (std::size_t length = spaceAt(text)) text.remove_prefix(length);
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
-      --start;
-    std::size_t length = spaceAt(text.substr(start));
-    if (length == 0 || start + length != text.size()) break;
-    text.remove_suffix(length);
-  }
-  return std::string(text);
-}
-
 // Reads one line a byte at a time, so nothing after the line feed is taken
 // from the stream. The end of the input before a line feed is an error and
 // the partial line is dropped.
@@ -148,86 +95,15 @@ Result<std::string> readLine(InputStream& reader) {
   for (;;) {
     char byte = 0;
     auto count = reader.Read(&byte, 1);
-    if (!count) return std::unexpected(Error(count.error()));
+    if (!count) return std::unexpected(std::move(count.error()));
     if (*count == 0) return std::unexpected(Error("EOF"));
-    if (byte == '\n') return trimSpace(line);
-    line += byte;
-  }
-}
-
-// The terminal state to put back when a signal ends hidden input. Written
-// before the handlers are installed, read only by them.
-struct termios savedTerminal;
-volatile sig_atomic_t savedTerminalFd = -1;
-
-extern "C" void restoreTerminalAndExit(int) {
-  if (savedTerminalFd >= 0) ::tcsetattr(savedTerminalFd, TCSANOW, &savedTerminal);
-  ::_exit(2);
-}
-
-// While alive, an interrupt or kill restores the terminal and ends the
-// process with status 2; the earlier signal dispositions come back after.
-class SignalGuard {
- public:
-  SignalGuard(int fd, const struct termios& state) {
-    savedTerminal = state;
-    savedTerminalFd = fd;
-    struct sigaction action {};
-    action.sa_handler = restoreTerminalAndExit;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, &oldInterrupt_);
-    ::sigaction(SIGTERM, &action, &oldTerminate_);
-  }
-  ~SignalGuard() {
-    ::sigaction(SIGINT, &oldInterrupt_, nullptr);
-    ::sigaction(SIGTERM, &oldTerminate_, nullptr);
-    savedTerminalFd = -1;
-  }
-  SignalGuard(const SignalGuard&) = delete;
-  SignalGuard& operator=(const SignalGuard&) = delete;
-
- private:
-  struct sigaction oldInterrupt_ {};
-  struct sigaction oldTerminate_ {};
-};
-
-// Reads one line from a terminal with echo off. The line end is not kept
-// and nothing is trimmed; a backspace takes back the last byte.
-Result<std::string> readHidden(InputStream& reader) {
-  int fd = reader.Fd();
-  struct termios state {};
-  if (::tcgetattr(fd, &state) != 0) return std::unexpected(Error(std::strerror(errno)));
-  SignalGuard guard(fd, state);
-  struct termios silent = state;
-  silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  silent.c_lflag |= ICANON | ISIG;
-  silent.c_iflag |= ICRNL;
-  if (::tcsetattr(fd, TCSANOW, &silent) != 0) return std::unexpected(Error(std::strerror(errno)));
-
-  std::string line;
-  std::optional<Error> failure;
-  for (;;) {
-    char byte = 0;
-    auto count = reader.Read(&byte, 1);
-    if (!count) {
-      failure = Error(count.error());
-      break;
-    }
-    if (*count == 0) {
-      if (line.empty()) failure = Error("EOF");
-      break;
-    }
-    if (byte == '\n') break;
-    if (byte == '\r') continue;
-    if (byte == '\b') {
-      if (!line.empty()) line.pop_back();
-      continue;
+    if (byte == '\n') {
+      // Blanks typed around an answer go, whatever the keyboard produced
+      // (no-break space included); the bytes in between stay as typed.
+      return std::string(sdk::common::TrimUnicodeSpace(line));
     }
     line += byte;
   }
-  ::tcsetattr(fd, TCSANOW, &state);
-  if (failure) return std::unexpected(*failure);
-  return line;
 }
 
 std::optional<std::int64_t> parseSigned(const std::string& text) {
@@ -263,19 +139,12 @@ std::optional<double> parseFloat(const std::string& text) {
   return value;
 }
 
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::optional<BadAnswer> convert(const std::string& answer,
                                  const detail::Destination& destination) {
   using detail::DestinationKind;
   switch (destination.kind) {
     case DestinationKind::kBool: {
-      std::string lower = lowerAscii(answer);
+      std::string lower = sdk::common::LowerAscii(answer);
       if (lower == "y" || lower == "yes") {
         destination.storeBool(true);
       } else if (lower == "n" || lower == "no") {
@@ -383,7 +252,7 @@ Result<std::string> Prompt::read(const std::string& text) {
   writer_->Write(text + PromptColor(">") + " ");
   bool terminal = IsTerminal(*reader_);
   Result<std::string> line =
-      options_.HideInput && terminal ? readHidden(*reader_) : readLine(*reader_);
+      options_.HideInput && terminal ? ReadHiddenLine(*reader_) : readLine(*reader_);
   if (!line)
     return std::unexpected(
         Error(sdk::i18n::T("Could not read from input: ") + line.error().Message()));

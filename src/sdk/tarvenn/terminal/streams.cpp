@@ -19,15 +19,16 @@ void FdOutput::Write(std::string_view bytes) {
   }
 }
 
-std::expected<std::size_t, std::string> FdInput::Read(char* buffer, std::size_t size) {
+sdk::common::Result<std::size_t> FdInput::Read(char* buffer, std::size_t size) {
   for (;;) {
     ssize_t count = ::read(fd_, buffer, size);
     if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) return std::unexpected(std::string(std::strerror(errno)));
+    if (errno != EINTR)
+      return std::unexpected(sdk::common::Error(std::strerror(errno)).WithCode(errno));
   }
 }
 
-std::expected<std::size_t, std::string> StringInput::Read(char* buffer, std::size_t size) {
+sdk::common::Result<std::size_t> StringInput::Read(char* buffer, std::size_t size) {
   std::size_t count = std::min(size, text_.size() - position_);
   std::copy_n(text_.data() + position_, count, buffer);
   position_ += count;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <string>
 #include <string_view>
+
+#include "sdk/common/error.h"
 
 namespace sdk::tarvenn::terminal {
 
@@ -21,8 +22,8 @@ class InputStream {
  public:
   virtual ~InputStream() = default;
   // Reads at most `size` bytes into `buffer`. Returns the number read, 0 at
-  // the end of the input, or the text of a reading error.
-  virtual std::expected<std::size_t, std::string> Read(char* buffer, std::size_t size) = 0;
+  // the end of the input, or a reading error whose message is the reason.
+  virtual sdk::common::Result<std::size_t> Read(char* buffer, std::size_t size) = 0;
   // The operating-system file behind the stream, or -1 when there is none.
   virtual int Fd() const { return -1; }
 };
@@ -41,7 +42,7 @@ class FdOutput : public OutputStream {
 class FdInput : public InputStream {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
-  std::expected<std::size_t, std::string> Read(char* buffer, std::size_t size) override;
+  sdk::common::Result<std::size_t> Read(char* buffer, std::size_t size) override;
   int Fd() const override { return fd_; }
 
  private:
@@ -63,7 +64,7 @@ class StringOutput : public OutputStream {
 class StringInput : public InputStream {
  public:
   explicit StringInput(std::string text) : text_(std::move(text)) {}
-  std::expected<std::size_t, std::string> Read(char* buffer, std::size_t size) override;
+  sdk::common::Result<std::size_t> Read(char* buffer, std::size_t size) override;
   // What has not been read yet.
   std::string_view Rest() const { return std::string_view(text_).substr(position_); }
 

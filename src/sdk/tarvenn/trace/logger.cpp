@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "sdk/common/strings.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/tarvenn/terminal/streams.h"
 
@@ -48,14 +49,6 @@ class loggerImpl : public PrinterCloser {
   int fd_ = -1;
 };
 
-std::string lowerAscii(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 std::unique_ptr<Printer>& currentLogger() {
   static std::unique_ptr<Printer> logger = std::make_unique<NullLogger>();
   return logger;
@@ -64,7 +57,7 @@ std::unique_ptr<Printer>& currentLogger() {
 }  // namespace
 
 std::unique_ptr<Printer> NewLogger(std::string_view setting) {
-  std::string lower = lowerAscii(setting);
+  std::string lower = sdk::common::LowerAscii(setting);
   if (lower.empty() || lower == "false") return std::make_unique<NullLogger>();
   if (lower == "true") return NewStdLogger();
   return NewFileLogger(std::string(setting));

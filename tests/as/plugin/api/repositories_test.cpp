@@ -190,7 +190,8 @@ TEST_F(RepositoriesTest, ServiceEndpointComesFromTheEnvironmentOrTheApiEndpoint)
   };
   const Case cases[] = {
       {"scaling.example", "", "https://scaling.example/settings/policy/default"},
-      {"http://x.example/", "", "http://x.example//settings/policy/default"},
+      {"http://x.example//", "", "http://x.example/settings/policy/default"},
+      {"", "https://api.example/", "https://ScalingAPI.example/settings/policy/default"},
       {"", "https://api.sys.example", "https://ScalingAPI.sys.example/settings/policy/default"},
       {"", "https://my.api.api.example",
        "https://my.ScalingAPI.api.example/settings/policy/default"},

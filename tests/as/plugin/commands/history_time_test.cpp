@@ -151,8 +151,14 @@ TEST(HistoryDurationTest, MeasuresToTheEndOrToNowWhileUnfinished) {
   EXPECT_EQ(getDuration(3'500, 1'000, now), "-2.5s");
   EXPECT_EQ(getDuration(5'000, 5'000, now), "0s");
   EXPECT_EQ(getDuration(8'000, 0, now), "2.0000015s");
+  // Beyond the 292 years of a nanosecond count: exact, neither clamped nor
+  // wrapped.
+  EXPECT_EQ(getDuration(0, 10'413'792'000'000, now), "2892720h0m0s");             // to 2300-01-01
+  EXPECT_EQ(getDuration(-62'135'596'800'000, 0, now), "17259888h0m10.0000015s");  // from 0001
   EXPECT_EQ(getDuration(std::numeric_limits<std::int64_t>::min(), 1, now),
-            "2562047h47m16.854775807s");  // clamped, not wrapped
+            "2562047788015h12m55.809s");
+  EXPECT_EQ(getDuration(1, std::numeric_limits<std::int64_t>::min(), now),
+            "-2562047788015h12m55.809s");
   // The real clock: an action that started a second ago has run about that
   // long; only the unit is checked, never the exact span.
   const auto startedJustNow = std::chrono::duration_cast<std::chrono::milliseconds>(

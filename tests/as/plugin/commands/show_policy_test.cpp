@@ -95,6 +95,25 @@ TEST_F(ShowPolicyTest, WeekDaysNeverFail) {
   }
 }
 
+TEST_F(ShowPolicyTest, WeekDaysAreListedAsTheLanguageWritesLists) {
+  const std::string_view repeatOn = R"(["1","3","5"])";
+  struct Case {
+    std::string locale;
+    std::string_view days;
+  };
+  const Case cases[] = {
+      {"de_DE", "Mo, Mi, Fr"},
+      {"ko_KR", "월, 수, 금"},
+      {"ja_JA", "月、水、金"},
+      {"zh_Hans", "周一、周三、周五"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    as::plugin::i18n::InitT([&c] { return c.locale; });
+    EXPECT_EQ(weekDays(repeatOn), c.days);
+  }
+}
+
 TEST_F(ShowPolicyTest, StepsArePercentUnlessTheAdjustmentIsCapacity) {
   struct Case {
     std::string_view scaleOut;

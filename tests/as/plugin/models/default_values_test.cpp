@@ -32,7 +32,7 @@ TEST(DefaultValuesTest, ReadsConstraintsAndTheMetricMapping) {
   ASSERT_TRUE(values->AppTypeMetricMapping);
   EXPECT_EQ(values->AppTypeMetricMapping->at("default"),
             (std::vector<std::string>{"Memory", "Throughput"}));
-  EXPECT_TRUE(values->AppTypeMetricMapping->at("java").empty());
+  EXPECT_FALSE(values->AppTypeMetricMapping->at("java"));  // null: no list of its own
 
   EXPECT_EQ(
       DecodeFirst<DefaultValues>(R"({"policyTriggers":[{"statWindow":300}]})").error().Message(),

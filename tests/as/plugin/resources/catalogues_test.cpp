@@ -1,5 +1,8 @@
 // Checks every embedded catalogue of both stores: the file format, the id
-// sets, the placeholders and line breaks, and that translations translate.
+// sets, and per entry what a translator can break: the placeholders and
+// printf verbs the code fills in, the line breaks and blanks the code builds
+// around the text, the punctuation of Chinese and Japanese, and the terms
+// the glossary (src/as/plugin/resources/i18n/GLOSSARY.md) retired.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,8 +10,11 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,6 +38,16 @@ struct Store {
   std::size_t entryCount;
 };
 
+// The plug-in's own ids beyond the fixed set: the unit texts and the two
+// percentage questions of policy-create.
+const std::set<std::string> kPluginAdditions = {
+    "Failed to save policy file '{{.FileName}}'. Error: {{.ErrorMessage}}",
+    "Number of instance percentage to increase per scaling out",
+    "Number of instance percentage to reduce per scaling in",
+    "instance(s)",
+    "percent",
+};
+
 const std::vector<Store>& stores() {
   static const std::vector<Store> kStores = {
       {"plug-in",
@@ -40,7 +56,7 @@ const std::vector<Store>& stores() {
        "src/as/plugin/resources/i18n/",
        {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JA", "ko_KR", "pt_BR", "zh_Hans",
         "zh_Hant"},
-       172},
+       172 + kPluginAdditions.size()},
       {"SDK",
        &sdk::resources::Asset,
        "i18n/resources/",
@@ -50,6 +66,14 @@ const std::vector<Store>& stores() {
        20},
   };
   return kStores;
+}
+
+bool isPluginStore(const Store& store) { return store.label == "plug-in"; }
+
+// Chinese and Japanese write their punctuation full width, and a full-width
+// colon may stand for ": " at the end of a text.
+bool writesFullWidth(std::string_view locale) {
+  return locale.starts_with("ja_") || locale.starts_with("zh_");
 }
 
 // The catalogue as entries in file order; records a failure and returns
@@ -73,18 +97,55 @@ std::optional<Entries> parseCatalogue(const std::string& bytes) {
   return entries;
 }
 
-std::vector<std::string> placeholders(const std::string& text) {
-  static const std::regex kPlaceholder(R"(\{\{\.[A-Za-z_][A-Za-z0-9_]*\}\})");
-  std::vector<std::string> found(std::sregex_token_iterator(text.begin(), text.end(), kPlaceholder),
+std::string readSourceFile(const std::string& relative) {
+  std::ifstream in(std::string(AS_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every catalogue of `store` by locale, read from the executable's assets.
+// The assets must be the files of the source tree, byte for byte, and parse
+// as catalogues.
+std::map<std::string, Entries> loadCatalogues(const Store& store) {
+  std::map<std::string, Entries> catalogues;
+  for (const std::string& locale : store.locales) {
+    SCOPED_TRACE(locale);
+    const std::string name = store.prefix + locale + ".all.json";
+    sdk::common::Result<std::string> bytes = store.read(name);
+    if (!bytes) {
+      ADD_FAILURE() << "missing catalogue: " << bytes.error().Message();
+      continue;
+    }
+    EXPECT_EQ(*bytes, readSourceFile(store.sourceDir + locale + ".all.json"));
+    sdk::i18n::CatalogueStore parsed;
+    EXPECT_EQ(parsed.Add(name, *bytes), std::nullopt);
+    if (std::optional<Entries> entries = parseCatalogue(*bytes)) {
+      catalogues[locale] = std::move(*entries);
+    }
+  }
+  return catalogues;
+}
+
+std::vector<std::string> matches(const std::string& text, const std::regex& pattern) {
+  std::vector<std::string> found(std::sregex_token_iterator(text.begin(), text.end(), pattern),
                                  std::sregex_token_iterator());
   std::sort(found.begin(), found.end());
   return found;
 }
 
-// Where the line breaks sit: their count and whether the text starts or
-// ends with one.
-std::tuple<long, bool, bool> lineBreaks(const std::string& text) {
-  return {std::count(text.begin(), text.end(), '\n'), text.starts_with('\n'), text.ends_with('\n')};
+std::vector<std::string> placeholders(const std::string& text) {
+  static const std::regex kPlaceholder(R"(\{\{\.[A-Za-z_][A-Za-z0-9_]*\}\})");
+  return matches(text, kPlaceholder);
+}
+
+// printf verbs, should a text ever reach a formatting function: "%s", "%d",
+// "% d" (a blank is a flag), "%%" and the like.
+std::vector<std::string> printfVerbs(const std::string& text) {
+  static const std::regex kVerb(R"(%[-+ #0]*[0-9]*(\.[0-9]+)?[A-Za-z%])");
+  return matches(text, kVerb);
+}
+
+std::size_t leadingLineBreaks(std::string_view text) {
+  return std::min(text.find_first_not_of('\n'), text.size());
 }
 
 // A text that may read the same in every language: no word of three or
@@ -96,12 +157,58 @@ bool mayStayEnglish(const std::string& id) {
   return !std::regex_search(words, std::regex("[A-Za-z]{3,}"));
 }
 
-std::string readSourceFile(const std::string& relative) {
-  std::ifstream in(std::string(AS_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The code points of a UTF-8 text.
+std::u32string codePoints(std::string_view text) {
+  std::u32string result;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length && i + k < text.size(); ++k) {
+      value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    result.push_back(value);
+    i += length;
+  }
+  return result;
 }
 
-TEST(CataloguesTest, EveryCatalogueIsCompleteConsistentAndTranslated) {
+// Han, kana and the full-width punctuation written with them.
+bool isChineseOrJapanese(char32_t c) {
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFF60);
+}
+
+bool isFullWidthPunctuation(char32_t c) {
+  return c == U'，' || c == U'。' || c == U'：' || c == U'？' || c == U'（' || c == U'）' ||
+         c == U'、';
+}
+
+// What breaks the punctuation rules of the glossary for Chinese and
+// Japanese, described; empty when nothing does.
+std::vector<std::string> fullWidthFaults(const std::string& translation) {
+  const std::u32string text = codePoints(translation);
+  std::vector<std::string> faults;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (c == U'(' || c == U'?' || c == U':' || c == U',') {
+      std::size_t before = i;
+      while (before > 0 && text[before - 1] == U' ') --before;
+      // Texts that open with a bracket follow a question written in CJK.
+      const bool opensText = c == U'(' && before == 0;
+      if (opensText || (before > 0 && isChineseOrJapanese(text[before - 1]))) {
+        faults.push_back(std::string("ASCII '") + static_cast<char>(c) + "' after CJK text");
+      }
+    }
+    if (isFullWidthPunctuation(c) &&
+        ((i > 0 && text[i - 1] == U' ') || (i + 1 < text.size() && text[i + 1] == U' '))) {
+      faults.push_back("blank beside full-width punctuation");
+    }
+  }
+  return faults;
+}
+
+TEST(CataloguesTest, EveryCatalogueIsCompleteAndConsistent) {
   const std::map<std::string, std::string> englishExceptions = {
       {"Default minimum instance count(>=1)", "Default minimum instance Count(>=1)"},
       {"HeapUsage", "Heap utilization"},
@@ -110,26 +217,25 @@ TEST(CataloguesTest, EveryCatalogueIsCompleteConsistentAndTranslated) {
   };
   for (const Store& store : stores()) {
     SCOPED_TRACE(store.label);
-    std::map<std::string, Entries> catalogues;
-    for (const std::string& locale : store.locales) {
-      SCOPED_TRACE(locale);
-      const std::string name = store.prefix + locale + ".all.json";
-      sdk::common::Result<std::string> bytes = store.read(name);
-      if (!bytes) {
-        ADD_FAILURE() << "missing catalogue: " << bytes.error().Message();
-        continue;
-      }
-      // What the executable carries is the file of the source tree, byte for byte.
-      EXPECT_EQ(*bytes, readSourceFile(store.sourceDir + locale + ".all.json"));
-      sdk::i18n::CatalogueStore parsed;
-      EXPECT_EQ(parsed.Add(name, *bytes), std::nullopt);
-      if (std::optional<Entries> entries = parseCatalogue(*bytes)) {
-        catalogues[locale] = std::move(*entries);
-      }
-    }
-
+    std::map<std::string, Entries> catalogues = loadCatalogues(store);
     ASSERT_TRUE(catalogues.contains("en_US"));
-    const Entries& english = catalogues["en_US"];
+    std::vector<std::string> englishIds;
+    for (const auto& [id, translation] : catalogues["en_US"]) {
+      SCOPED_TRACE(id);
+      englishIds.push_back(id);
+      const auto exception = englishExceptions.find(id);
+      EXPECT_EQ(translation, isPluginStore(store) && exception != englishExceptions.end()
+                                 ? exception->second
+                                 : id);
+    }
+    if (isPluginStore(store)) {
+      for (const std::string& addition : kPluginAdditions) {
+        EXPECT_TRUE(std::ranges::binary_search(englishIds, addition)) << addition;
+      }
+      EXPECT_TRUE(
+          std::ranges::binary_search(englishIds, as::plugin::i18n::NamespaceDescriptionId()))
+          << "the namespace description does not carry the migration link";
+    }
     for (const auto& [locale, entries] : catalogues) {
       SCOPED_TRACE(locale);
       EXPECT_EQ(entries.size(), store.entryCount);
@@ -137,32 +243,114 @@ TEST(CataloguesTest, EveryCatalogueIsCompleteConsistentAndTranslated) {
       for (const auto& entry : entries) ids.push_back(entry.first);
       EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end())
           << "ids not strictly sorted by bytes";
-      std::vector<std::string> englishIds;
-      for (const auto& entry : english) englishIds.push_back(entry.first);
       EXPECT_EQ(ids, englishIds);
+    }
+  }
+}
 
-      int unchanged = 0;
+TEST(CataloguesTest, TranslationsKeepWhatTheCodeFillsInAndBuildsAround) {
+  for (const Store& store : stores()) {
+    SCOPED_TRACE(store.label);
+    for (const auto& [locale, entries] : loadCatalogues(store)) {
+      SCOPED_TRACE(locale);
       for (const auto& [id, translation] : entries) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(translation.empty());
         EXPECT_EQ(placeholders(translation), placeholders(id));
-        EXPECT_EQ(lineBreaks(translation), lineBreaks(id));
-        if (locale == "en_US") {
-          const auto exception = englishExceptions.find(id);
-          const bool isPluginStore = store.entryCount == 172;
-          EXPECT_EQ(translation,
-                    isPluginStore && exception != englishExceptions.end() ? exception->second : id);
-        } else if (translation == id) {
-          ++unchanged;
-          EXPECT_TRUE(mayStayEnglish(id)) << "left in English";
+        EXPECT_EQ(printfVerbs(translation), printfVerbs(id));
+        EXPECT_EQ(std::ranges::count(translation, '\n'), std::ranges::count(id, '\n'));
+        EXPECT_EQ(leadingLineBreaks(translation), leadingLineBreaks(id));
+        EXPECT_EQ(translation.ends_with('\n'), id.ends_with('\n'));
+        // A unit written after a number keeps the blank before it.
+        if (id.starts_with(' ')) {
+          EXPECT_TRUE(translation.starts_with(' ')) << translation;
+        }
+        // A text that the code continues (with a host name, a token, a
+        // reason) keeps its trailing blank, or ends in a full-width colon.
+        if (id.ends_with(' ')) {
+          EXPECT_TRUE(translation.ends_with(' ') ||
+                      (writesFullWidth(locale) && translation.ends_with("：")))
+              << translation;
+        } else {
+          EXPECT_FALSE(translation.ends_with(' ')) << translation;
         }
       }
-      EXPECT_LE(unchanged, 6);
     }
-    if (store.entryCount == 172) {
-      EXPECT_TRUE(std::ranges::any_of(english, [](const auto& entry) {
-        return entry.first == as::plugin::i18n::NamespaceDescriptionId();
-      })) << "the namespace description does not carry the migration link";
+  }
+}
+
+TEST(CataloguesTest, ChineseAndJapaneseWritePunctuationFullWidth) {
+  for (const Store& store : stores()) {
+    SCOPED_TRACE(store.label);
+    for (const auto& [locale, entries] : loadCatalogues(store)) {
+      if (!writesFullWidth(locale)) continue;
+      SCOPED_TRACE(locale);
+      for (const auto& [id, translation] : entries) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(fullWidthFaults(translation), std::vector<std::string>()) << translation;
+      }
+    }
+  }
+}
+
+TEST(CataloguesTest, FullWidthRulesCatchWhatTheyDescribe) {
+  struct Case {
+    std::string text;
+    bool faulty;
+  };
+  const Case cases[] = {
+      {"统计窗口秒数", false},
+      {"（[{{.Bottom}}...{{.Top}}]{{.Unit}}，默认值：{{.DefaultValue}}{{.Unit}}）", false},
+      {"请输入 'y'、'n'、'yes' 或 'no'。", false},
+      {"输入无效。应为 '1,3,4...' 格式。", false},
+      {"统计窗口(秒)", true},                         // ASCII bracket after Han
+      {"([{{.Bottom}}...{{.Top}}]{{.Unit}})", true},  // opens after a CJK question
+      {"是否要设置计划?(y/n)", true},
+      {"スケジュール: {{.TimeZone}}", true},
+      {"无效的认证令牌： ", true},  // full-width colon and a blank
+      {"メトリック・タイプ (CPU)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(!fullWidthFaults(c.text).empty(), c.faulty);
+  }
+}
+
+TEST(CataloguesTest, TranslationsTranslateWithTheGlossaryTerms) {
+  // Entries that read the same as the English id in that language.
+  const std::set<std::pair<std::string, std::string>> sameAsEnglish = {
+      {"de_DE", "Status"},
+      {"fr_FR", "Description"},
+      {"fr_FR", "instance(s)"},
+  };
+  // Terms the glossary replaced; none may come back.
+  const std::map<std::string, std::vector<std::string>> retiredTerms = {
+      {"fr_FR", {"Code de statut", "code de statut"}},
+      {"it_IT", {"violazione"}},
+      {"es_ES", {"incumplimiento", "dígitos únicos"}},
+      {"pt_BR", {"violação", "dígitos únicos"}},
+      {"ja_JA", {"状況コード", "ポリシー・トリガー", "が次の値より"}},
+      {"ja_JP", {"状況コード"}},
+      {"ko_KR", {"정책 트리거", "다음보다"}},
+      {"zh_Hans", {"重复计划", "策略触发器"}},
+      {"zh_Hant", {"驗證記號", "鑑別", "經歷時間", "配置", "原則觸發程序", "傾出"}},
+  };
+  for (const Store& store : stores()) {
+    SCOPED_TRACE(store.label);
+    for (const auto& [locale, entries] : loadCatalogues(store)) {
+      if (locale == "en_US") continue;
+      SCOPED_TRACE(locale);
+      const auto retired = retiredTerms.find(locale);
+      for (const auto& [id, translation] : entries) {
+        SCOPED_TRACE(id);
+        if (translation == id && !sameAsEnglish.contains({locale, id})) {
+          EXPECT_TRUE(mayStayEnglish(id)) << "left in English";
+        }
+        if (retired == retiredTerms.end()) continue;
+        for (const std::string& term : retired->second) {
+          EXPECT_EQ(translation.find(term), std::string::npos) << term;
+        }
+      }
     }
   }
 }

@@ -64,6 +64,7 @@ bool colorsInChild(int stdoutFd, std::optional<std::string> current,
     };
     set("ORVANECLOUD_COLOR", current);
     set("TARVENN_COLOR", older);
+    ::unsetenv("NO_COLOR");  // the runner's own request must not decide
     InitColorSupport();
     return IsColorEnabled() ? 10 : 20;
   });
@@ -110,6 +111,7 @@ TEST(ColorDecisionTest, OneDecisionColoursBothStreams) {
     ::dup2(pipe.Write().Get(), STDERR_FILENO);
     ::unsetenv("ORVANECLOUD_COLOR");
     ::unsetenv("TARVENN_COLOR");
+    ::unsetenv("NO_COLOR");
     InitColorSupport();
     NewStdUI().Failed("boom");
     return 0;

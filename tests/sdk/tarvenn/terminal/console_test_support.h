@@ -10,9 +10,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace console_test {
 
@@ -93,6 +95,18 @@ class Pty {
     struct termios state {};
     EXPECT_EQ(::tcgetattr(Slave(), &state), 0);
     return (state.c_lflag & ECHO) != 0;
+  }
+  // Waits until a reader of the terminal has switched echo off: typing
+  // earlier would be echoed before the reader could prevent it. False when
+  // echo is still on after `limit`, so a reader that never gets there fails
+  // the test instead of hanging it.
+  bool WaitUntilSilent(std::chrono::milliseconds limit = std::chrono::seconds(30)) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Echoes()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
   // Everything the terminal shows now (no blocking read).
   std::string Screen() const {

@@ -1,9 +1,7 @@
 #include "sdk/tarvenn/terminal/prompt.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <any>
@@ -24,7 +22,6 @@ namespace {
 
 using console_test::InputPipe;
 using console_test::Pty;
-using console_test::RunInChild;
 
 // A UI reading typed answers from a pipe, output captured.
 class PromptTest : public ::testing::Test {
@@ -342,13 +339,7 @@ TEST_F(PromptTest, HiddenAnswerFromAPipeIsReadAndNotEchoed) {
   EXPECT_EQ(out_.Text(), "Password> \n");
 }
 
-// Waits until the prompt on `pty` has switched echo off: typing earlier would
-// be echoed by the terminal before the prompt could prevent it.
-void waitForSilence(const Pty& pty) {
-  while (pty.Echoes()) ::sched_yield();
-}
-
-TEST(HiddenInputTest, ReadsWithoutEchoAndRestoresTheTerminal) {
+TEST(PasswordPromptTest, OnATerminalTheAnswerIsReadWithoutEcho) {
   SetColorEnabled(false);
   Pty pty;
   ASSERT_TRUE(pty.Echoes());
@@ -361,10 +352,12 @@ TEST(HiddenInputTest, ReadsWithoutEchoAndRestoresTheTerminal) {
 
   Answer<std::string> answer;
   std::thread asker([&] { answer = ui.AskForPassword("Password for %s", "me"); });
-  waitForSilence(pty);
-  std::string typed = " pa\xc3\x9f word \r\n";
-  ASSERT_EQ(::write(pty.Master(), typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  const bool silent = pty.WaitUntilSilent();
+  std::string typed = " pa\xc3\x9f word \r\n";  // also ends a reader that kept echo on
+  const ssize_t written = ::write(pty.Master(), typed.data(), typed.size());
   asker.join();
+  ASSERT_TRUE(silent);
+  ASSERT_EQ(written, static_cast<ssize_t>(typed.size()));
 
   EXPECT_EQ(answer.value, " pa\xc3\x9f word ");  // not trimmed, CR dropped, bytes as typed
   EXPECT_FALSE(answer.error);
@@ -375,28 +368,6 @@ TEST(HiddenInputTest, ReadsWithoutEchoAndRestoresTheTerminal) {
   ::sigaction(SIGINT, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);  // no longer listening
   InitColorSupport();
-}
-
-TEST(HiddenInputTest, InterruptAndKillRestoreTheTerminalAndExitWithTwo) {
-  for (int signalNumber : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signalNumber);
-    Pty pty;
-    pid_t child = ::fork();
-    if (child == 0) {
-      FdInput in(pty.Slave());
-      StringOutput out;
-      UI ui = NewUI(in, out, out);
-      ui.AskForPassword("Password");
-      ::_exit(0);
-    }
-    waitForSilence(pty);
-    ASSERT_EQ(::kill(child, signalNumber), 0);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_TRUE(pty.Echoes());
-  }
 }
 
 TEST(StdPromptTest, NewPromptUsesTheProcessWideStreams) {

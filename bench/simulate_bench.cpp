@@ -1,0 +1,79 @@
+// The sandbox's scaling engine: 30 days at 10-second steps with four rules
+// and two schedules, against walking the same steps through the workload
+// alone (the floor any simulation of them pays).
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include "sandbox/scaling_engine.h"
+#include "sandbox/scaling_policy.h"
+#include "sandbox/workload.h"
+
+namespace {
+
+constexpr int64_t kStart = 1733011200000;  // 2024-12-01 00:00 UTC
+constexpr int64_t kThirtyDays = 30LL * 86400 * 1000;
+
+sandbox::ScalingPolicy fourRules() {
+  return sandbox::ReadScalingPolicy(nlohmann::json::parse(R"({
+    "instanceMinCount": 2, "instanceMaxCount": 20,
+    "policyTriggers": [
+      {"metricType": "Memory", "statWindow": 300, "breachDuration": 600, "lowerThreshold": 30,
+       "upperThreshold": 80, "instanceStepCountDown": 1, "instanceStepCountUp": 50,
+       "stepDownCoolDownSecs": 600, "stepUpCoolDownSecs": 300,
+       "scaleOutAdjustment": "changePercentage"},
+      {"metricType": "Throughput", "statWindow": 120, "breachDuration": 300,
+       "lowerThreshold": 50, "upperThreshold": 150, "instanceStepCountDown": 1,
+       "instanceStepCountUp": 2, "stepDownCoolDownSecs": 600, "stepUpCoolDownSecs": 300},
+      {"metricType": "ResponseTime", "statWindow": 60, "breachDuration": 120,
+       "lowerThreshold": 60, "upperThreshold": 400, "instanceStepCountDown": 1,
+       "instanceStepCountUp": 1, "stepDownCoolDownSecs": 900, "stepUpCoolDownSecs": 120},
+      {"metricType": "JVMHeapUsage", "statWindow": 600, "breachDuration": 900,
+       "lowerThreshold": 35, "upperThreshold": 85, "instanceStepCountDown": 2,
+       "instanceStepCountUp": 2, "stepDownCoolDownSecs": 900, "stepUpCoolDownSecs": 600}],
+    "schedules": {"timezone": "(GMT +00:00) Europe/London",
+      "recurringSchedule": [{"type": "RECURRING", "minInstCount": 4, "maxInstCount": 20,
+        "repeatOn": "[\"1\",\"2\",\"3\",\"4\",\"5\"]", "startTime": "07:00",
+        "endTime": "19:00", "timeZone": ""}],
+      "specificDate": [{"type": "SPECIFICDATE", "minInstCount": 6, "maxInstCount": 20,
+        "startDate": "2024-12-24", "startTime": "00:00", "endDate": "2024-12-26",
+        "endTime": "23:59", "timeZone": ""}]}})"));
+}
+
+void BM_Simulate30Days(benchmark::State& state) {
+  const sandbox::ScalingPolicy policy = fourRules();
+  const sandbox::Workload workload = sandbox::Workload::BuiltIn();
+  sandbox::EngineSettings settings;
+  settings.keepSamples = state.range(0) != 0;
+  std::size_t records = 0;
+  for (auto _ : state) {
+    sandbox::Simulation simulation =
+        sandbox::Simulate(policy, workload, {kStart, kStart + kThirtyDays, 10}, settings);
+    records = simulation.records.size();
+    benchmark::DoNotOptimize(simulation);
+  }
+  state.counters["records"] = static_cast<double>(records);
+}
+BENCHMARK(BM_Simulate30Days)->Arg(0)->Arg(1)->ArgName("samples")->Unit(benchmark::kMillisecond);
+
+// The floor: the same 259,200 steps, each reading the four metrics' demand
+// and what one instance would observe, and nothing else.
+void BM_WorkloadFloor30Days(benchmark::State& state) {
+  const sandbox::ScalingPolicy policy = fourRules();
+  const sandbox::Workload workload = sandbox::Workload::BuiltIn();
+  for (auto _ : state) {
+    double sum = 0;
+    for (int64_t now = kStart; now < kStart + kThirtyDays; now += 10000) {
+      for (const sandbox::ScalingRule& rule : policy.rules) {
+        sum += sandbox::ObservedValue(
+            rule.metricType, workload.Demand(rule.metricType, now / 1000, now / 1000, 0), 3);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_WorkloadFloor30Days)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
