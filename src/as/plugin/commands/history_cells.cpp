@@ -118,32 +118,40 @@ void HistoryCells::AppendEvent(std::string& out, const models::HistoryRecord& re
     out += record.InstancesBefore < record.InstancesAfter ? belowMinimum_ : aboveMaximum_;
     return;
   }
-  // Histories repeat a few rules, so the sentence of the last one is kept.
-  if (!eventKnown_ || eventTrigger_.Metrics != trigger.Metrics ||
-      eventTrigger_.ThresholdType != trigger.ThresholdType ||
-      eventTrigger_.Threshold != trigger.Threshold ||
-      eventTrigger_.BreachDuration != trigger.BreachDuration) {
-    eventTrigger_ = trigger;
-    eventKnown_ = true;
-    // The threshold is followed by its metric's unit, as the policy
-    // sentences write it, so that 80% memory does not read as 80 seconds.
-    // The four parts are joined as the language writes words: with blanks,
-    // or none in Chinese and Japanese.
-    std::string threshold;
-    appendInteger(threshold, trigger.Threshold);
-    threshold += MetricUnit(trigger.Metrics);
-    std::string duration;
-    appendInteger(duration, trigger.BreachDuration);
-    std::string forSeconds;
-    forSeconds_.Append(forSeconds, duration);
-    event_ = i18n::EndSentence(
-        i18n::JoinWords({sdk::tarvenn::terminal::VisibleText(MetricLabel(trigger.Metrics)),
-                         trigger.ThresholdType == "lower"   ? lowerThan_
-                         : trigger.ThresholdType == "upper" ? higherThan_
-                                                            : std::string(),
-                         threshold, forSeconds}));
+  // Histories repeat a few rules, so their sentences are kept.
+  eventKey_.clear();
+  eventKey_ += trigger.Metrics;
+  eventKey_ += '\0';
+  eventKey_ += trigger.ThresholdType;
+  eventKey_ += '\0';
+  appendInteger(eventKey_, trigger.Threshold);
+  eventKey_ += '\0';
+  appendInteger(eventKey_, trigger.BreachDuration);
+  if (const auto known = events_.find(eventKey_); known != events_.end()) {
+    out += known->second;
+    return;
   }
-  out += event_;
+  // The threshold is followed by its metric's unit, as the policy sentences
+  // write it, so that 80% memory does not read as 80 seconds. The four parts
+  // are joined as the language writes words: with blanks, or none in
+  // Chinese and Japanese.
+  std::string threshold;
+  appendInteger(threshold, trigger.Threshold);
+  threshold += MetricUnit(trigger.Metrics);
+  std::string duration;
+  appendInteger(duration, trigger.BreachDuration);
+  std::string forSeconds;
+  forSeconds_.Append(forSeconds, duration);
+  std::string event = i18n::EndSentence(
+      i18n::JoinWords({sdk::tarvenn::terminal::VisibleText(MetricLabel(trigger.Metrics)),
+                       trigger.ThresholdType == "lower"   ? lowerThan_
+                       : trigger.ThresholdType == "upper" ? higherThan_
+                                                          : std::string(),
+                       threshold, forSeconds}));
+  out += event;
+  // A history of ever new rules must not grow the memory without bound.
+  if (events_.size() >= kKeptEvents) events_.clear();
+  events_.emplace(eventKey_, std::move(event));
 }
 
 void HistoryCells::AppendDescription(std::string& out, std::int64_t instancesBefore,

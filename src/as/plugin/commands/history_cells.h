@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "as/plugin/models/history.h"
@@ -69,10 +70,10 @@ class HistoryCells {
   Message specificDate_;
   Message add_;
   Message remove_;
-  // The trigger of the last rule event and its sentence.
-  models::Trigger eventTrigger_;
-  std::string event_;
-  bool eventKnown_ = false;
+  // The sentences of the rule events met so far, by their trigger's values.
+  static constexpr std::size_t kKeptEvents = 256;
+  std::unordered_map<std::string, std::string> events_;
+  std::string eventKey_;
   std::string scratch_;
 };
 

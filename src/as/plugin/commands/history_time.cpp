@@ -289,20 +289,30 @@ Result<HistoryInstant> parseTime(std::string_view text) {
 void appendRFC1123Time(std::string& out, const LocalZone& zone, std::int64_t milliseconds) {
   const auto fields = localTime(zone, milliseconds);
   if (!fields) return;
-  out += kDayNames[fields->tm_wday];
-  out += ", ";
-  appendTwoDigits(out, fields->tm_mday);
-  out += ' ';
-  out += kMonthNames[fields->tm_mon];
-  out += ' ';
+  // Written a few characters at a time: this runs for every row of a long
+  // history, twice.
+  auto digit = [](int value, int place) { return static_cast<char>('0' + value / place % 10); };
+  const std::string_view day = kDayNames[fields->tm_wday];
+  const std::string_view month = kMonthNames[fields->tm_mon];
+  const char date[] = {day[0],
+                       day[1],
+                       day[2],
+                       ',',
+                       ' ',
+                       digit(fields->tm_mday, 10),
+                       digit(fields->tm_mday, 1),
+                       ' ',
+                       month[0],
+                       month[1],
+                       month[2],
+                       ' '};
+  out.append(date, sizeof date);
   appendYear(out, fields->tm_year + 1900L);
-  out += ' ';
-  appendTwoDigits(out, fields->tm_hour);
-  out += ':';
-  appendTwoDigits(out, fields->tm_min);
-  out += ':';
-  appendTwoDigits(out, fields->tm_sec);
-  out += ' ';
+  const char clock[] = {' ', digit(fields->tm_hour, 10), digit(fields->tm_hour, 1),
+                        ':', digit(fields->tm_min, 10),  digit(fields->tm_min, 1),
+                        ':', digit(fields->tm_sec, 10),  digit(fields->tm_sec, 1),
+                        ' '};
+  out.append(clock, sizeof clock);
   appendZone(out, *fields);
 }
 

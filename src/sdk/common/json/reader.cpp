@@ -57,49 +57,58 @@ bool Reader::Bool(bool& out) {
 
 bool Reader::ReadNumber(Number& out) {
   if (Peek() != Kind::kNumber) return fail();
-  const std::size_t size = text_.size();
-  const std::size_t start = position_;
-  std::size_t at = start;
-  const bool negative = text_[at] == '-';
+  const char* const begin = text_.data();
+  const char* const end = begin + text_.size();
+  const char* const start = begin + position_;
+  const char* at = start;
+  const bool negative = *at == '-';
   if (negative) ++at;
-  if (at >= size || !isDigit(text_[at])) return fail();
-
-  std::uint64_t magnitude = 0;
-  bool overflow = false;
-  if (text_[at] == '0') {
+  if (at == end || !isDigit(*at)) return fail();
+  const char* const digits = at;
+  if (*at == '0') {
     ++at;  // no leading zeros: a digit after it ends the number
   } else {
-    for (; at < size && isDigit(text_[at]); ++at) {
-      const auto digit = static_cast<std::uint64_t>(text_[at] - '0');
-      if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) {
-        overflow = true;
-      } else {
-        magnitude = magnitude * 10 + digit;
-      }
-    }
+    while (at != end && isDigit(*at)) ++at;
   }
+  const auto count = static_cast<std::size_t>(at - digits);
   bool integral = true;
-  if (at < size && text_[at] == '.') {
+  if (at != end && *at == '.') {
     integral = false;
     ++at;
-    if (at >= size || !isDigit(text_[at])) return fail();
-    while (at < size && isDigit(text_[at])) ++at;
+    if (at == end || !isDigit(*at)) return fail();
+    while (at != end && isDigit(*at)) ++at;
   }
-  if (at < size && (text_[at] == 'e' || text_[at] == 'E')) {
+  if (at != end && (*at == 'e' || *at == 'E')) {
     integral = false;
     ++at;
-    if (at < size && (text_[at] == '+' || text_[at] == '-')) ++at;
-    if (at >= size || !isDigit(text_[at])) return fail();
-    while (at < size && isDigit(text_[at])) ++at;
+    if (at != end && (*at == '+' || *at == '-')) ++at;
+    if (at == end || !isDigit(*at)) return fail();
+    while (at != end && isDigit(*at)) ++at;
   }
-  position_ = at;
+  position_ = static_cast<std::size_t>(at - begin);
 
   out = Number();
-  out.text = text_.substr(start, at - start);
-  constexpr auto kSignedMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  if (!integral || overflow) {
+  out.text = std::string_view(start, static_cast<std::size_t>(at - start));
+  // Nineteen digits always fit 64 bits; a twentieth may not.
+  constexpr std::size_t kSafeDigits = 19;
+  if (!integral || count > kSafeDigits + 1) {
     out.kind = Number::Kind::kOther;
-  } else if (negative) {
+    return true;
+  }
+  std::uint64_t magnitude = 0;
+  for (std::size_t i = 0; i < count && i < kSafeDigits; ++i) {
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(digits[i] - '0');
+  }
+  if (count == kSafeDigits + 1) {
+    const auto last = static_cast<std::uint64_t>(digits[kSafeDigits] - '0');
+    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - last) / 10) {
+      out.kind = Number::Kind::kOther;  // beyond 64 bits: the tree reads a double
+      return true;
+    }
+    magnitude = magnitude * 10 + last;
+  }
+  constexpr auto kSignedMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (negative) {
     if (magnitude > kSignedMax + 1) {
       out.kind = Number::Kind::kOther;  // below the signed range: the tree reads a double
     } else {
@@ -256,10 +265,19 @@ Reader::Step Reader::step(char closing) {
 
 Reader::Step Reader::NextElement() { return step(']'); }
 
-Reader::Step Reader::NextKey(std::string_view& key) {
+Reader::Step Reader::NextKey(std::string_view& key, std::string_view expected) {
   const Step next = step('}');
   if (next != Step::kItem) return next;
-  if (!string(key, keyScratch_)) return Step::kFailed;
+  skipBlanks();
+  // The expected key written plainly, quotes included, is taken as it is.
+  const std::size_t end = position_ + expected.size() + 1;
+  if (!expected.empty() && end < text_.size() && text_[position_] == '"' && text_[end] == '"' &&
+      text_.compare(position_ + 1, expected.size(), expected) == 0) {
+    key = expected;
+    position_ = end + 1;
+  } else if (!string(key, keyScratch_)) {
+    return Step::kFailed;
+  }
   skipBlanks();
   if (position_ >= text_.size() || text_[position_] != ':') {
     fail();

@@ -66,8 +66,11 @@ class Reader {
   // member (after a comma when one is due) and reads its key and colon, or
   // consumes the closing bracket (kEnd). After kItem the caller reads or
   // skips exactly one value. A key is valid until the next NextKey.
+  // `expected` is a key that needs no escapes and is likely next: when the
+  // text has it, `key` is `expected` itself (the same characters, so that
+  // a caller may compare data pointers).
   bool BeginObject();
-  Step NextKey(std::string_view& key);
+  Step NextKey(std::string_view& key, std::string_view expected = {});
   bool BeginArray();
   Step NextElement();
 

@@ -14,7 +14,11 @@ FieldKeys::FieldKeys(std::vector<std::string_view> keys) : keys_(std::move(keys)
 }
 
 int FieldKeys::Find(std::string_view key, std::size_t guess) const {
-  if (guess < keys_.size() && keys_[guess] == key) return static_cast<int>(guess);
+  if (guess < keys_.size() &&
+      ((keys_[guess].data() == key.data() && keys_[guess].size() == key.size()) ||
+       keys_[guess] == key)) {
+    return static_cast<int>(guess);
+  }
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (keys_[i] == key) return static_cast<int>(i);
   }

@@ -83,12 +83,13 @@ bool ScanElements(Reader& reader, Element&& element) {
 }
 
 // Steps through the open object (after BeginObject), calling
-// `member(key)` to read or skip each member's value.
-template <class Member>
-bool ScanMembers(Reader& reader, Member&& member) {
+// `member(key)` to read or skip each member's value; `expected()` names the
+// key likely to come next (see Reader::NextKey).
+template <class Member, class Expected>
+bool ScanMembers(Reader& reader, Member&& member, Expected&& expected) {
   std::string_view key;
   for (;;) {
-    switch (reader.NextKey(key)) {
+    switch (reader.NextKey(key, expected())) {
       case Reader::Step::kItem:
         if (!member(key)) return false;
         break;
@@ -217,14 +218,17 @@ struct JsonScan<std::map<std::string, T, Compare>> {
     // Members the map already held stay; a key named twice is the tree's
     // business (the last one wins there).
     std::vector<std::string> named;
-    return ScanMembers(reader, [&](std::string_view key) {
-      std::string name(key);
-      for (const std::string& earlier : named) {
-        if (earlier == name) return false;
-      }
-      named.push_back(name);
-      return ScanValue(reader, out[std::move(name)]);
-    });
+    return ScanMembers(
+        reader,
+        [&](std::string_view key) {
+          std::string name(key);
+          for (const std::string& earlier : named) {
+            if (earlier == name) return false;
+          }
+          named.push_back(name);
+          return ScanValue(reader, out[std::move(name)]);
+        },
+        [] { return std::string_view(); });
   }
 };
 
@@ -240,6 +244,10 @@ class FieldKeys {
   // letter case), or -1. `guess` is tried first: members mostly come in the
   // order of the fields.
   int Find(std::string_view key, std::size_t guess = 0) const;
+  // The key of field `index`, or "" past the last field.
+  std::string_view Key(std::size_t index) const {
+    return index < keys_.size() ? keys_[index] : std::string_view();
+  }
   // False for a record whose keys this rule does not tell apart (two equal
   // but for case) or that has more than kMaxFields fields: such a record is
   // read through the tree.
@@ -276,21 +284,24 @@ struct JsonScan<T> {
     if (kind != Reader::Kind::kObject || !keys.Readable() || !reader.BeginObject()) return false;
     std::uint64_t claimed = 0;
     std::size_t next = 0;
-    return ScanMembers(reader, [&](std::string_view key) {
-      const int index = keys.Find(key, next);
-      if (index < 0) return reader.Skip();
-      next = static_cast<std::size_t>(index) + 1;
-      const std::uint64_t bit = std::uint64_t{1} << index;
-      if ((claimed & bit) != 0) return false;
-      claimed |= bit;
-      bool read = false;
-      int at = 0;
-      auto field = [&](std::string_view, auto& member, FieldOption = FieldOption::kNone) {
-        if (at++ == index) read = ScanValue(reader, member);
-      };
-      T::JsonFields(out, field);
-      return read;
-    });
+    return ScanMembers(
+        reader,
+        [&](std::string_view key) {
+          const int index = keys.Find(key, next);
+          if (index < 0) return reader.Skip();
+          next = static_cast<std::size_t>(index) + 1;
+          const std::uint64_t bit = std::uint64_t{1} << index;
+          if ((claimed & bit) != 0) return false;
+          claimed |= bit;
+          bool read = false;
+          int at = 0;
+          auto field = [&](std::string_view, auto& member, FieldOption = FieldOption::kNone) {
+            if (at++ == index) read = ScanValue(reader, member);
+          };
+          T::JsonFields(out, field);
+          return read;
+        },
+        [&] { return keys.Key(next); });
   }
 };
 
@@ -305,10 +316,12 @@ struct JsonScan<ElementStream<T>> {
     }
     if (kind != Reader::Kind::kArray || !reader.BeginArray()) return false;
     out.present = true;
+    // Each element starts from a fresh value, as in a list; copying one
+    // keeps the capacity the texts have grown.
+    static const T kFresh{};
     T element{};
     return ScanElements(reader, [&] {
-      // Assigning a fresh value keeps the capacity of short texts.
-      element = T{};
+      element = kFresh;
       if (!ScanValue(reader, element)) return false;
       ++out.size;
       if (out.visit) out.visit(element);
