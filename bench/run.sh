@@ -169,9 +169,12 @@ guid_of() {
   curl -sk -H "Authorization: $token" "$(lookup "$1")" |
     sed -n 's/.*"guid": *"\([^"]*\)".*/\1/p' | head -n 1
 }
-# hyperfine -N splits a command as the shell does, quotes included.
+# hyperfine -N splits a command as the shell does, quotes included. curl
+# accepts compressed answers as auto-scaling does, so that both ask the
+# same of the server (the sandbox compresses answers up to 1 MB).
 two_requests() {
-  echo "curl -sk -o /dev/null -o /dev/null -H 'Authorization: $token' '$(lookup "$1")' '$2'"
+  echo "curl -sk --compressed -o /dev/null -o /dev/null -H 'Authorization: $token'" \
+    "'$(lookup "$1")' '$2'"
 }
 policy_curl="$(two_requests myapp "$sandbox_url/v1/autoscaler/apps/$(guid_of myapp)/policy")"
 compare policy-show "$policy_curl" "$plugin policy-show myapp --json"
@@ -184,6 +187,24 @@ for count in 1000 10000 100000; do
   body_bytes[$count]="$(curl -sk -H "Authorization: $token" "$history" | wc -c)"
   compare "history-$count" "${history_curl[$count]}" "$plugin history-show app$count" \
     "$plugin history-show app$count --json"
+done
+
+# Growth with the record count: CPU time and wall time of each form, and
+# what each record costs between two sizes.
+echo
+echo "| form | CPU 1,000 | CPU 10,000 | CPU 100,000 | µs/record 1k→10k | µs/record 10k→100k | wall 1,000 | wall 10,000 | wall 100,000 |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for form in 1 2; do
+  cpu=() wall=()
+  for count in 1000 10000 100000; do
+    cpu+=("$(cpu_ms "$out/history-$count.csv" "$form")")
+    wall+=("$(csv_ms "$out/history-$count.csv" "$form" median)")
+  done
+  per_record() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.2f", (b - a) * 1000 / n }'; }
+  printf '| %s | %s ms | %s ms | %s ms | %s | %s | %s ms | %s ms | %s ms |\n' \
+    "$([ "$form" = 1 ] && echo table || echo --json)" "${cpu[0]}" "${cpu[1]}" "${cpu[2]}" \
+    "$(per_record "${cpu[0]}" "${cpu[1]}" 9000)" "$(per_record "${cpu[1]}" "${cpu[2]}" 90000)" \
+    "${wall[0]}" "${wall[1]}" "${wall[2]}"
 done
 
 # 4. Peak memory of each command against its baseline, and of the long

@@ -73,19 +73,22 @@ std::string errorText(const sdk::common::Status& error) {
   return error ? "error: " + error->Message() : "no error";
 }
 
+// The text parsed by the tree once, as its first value and as a whole.
+struct Trees {
+  sdk::common::Result<json::Value> first;
+  sdk::common::Result<json::Value> whole;
+};
+
 template <class T>
-void compare(std::string_view text, const char* name, const T& start = T{}) {
+void compare(std::string_view text, const Trees& trees, const char* name, const T& start = T{}) {
   for (bool firstValue : {true, false}) {
     T direct = start;
     const sdk::common::Status directError =
         firstValue ? json::ReadFirstInto(text, direct) : json::ReadInto(text, direct);
     T tree = start;
-    sdk::common::Status treeError;
-    if (auto parsed = firstValue ? json::ParseFirst(text) : json::Parse(text)) {
-      treeError = json::DecodeInto(*parsed, tree);
-    } else {
-      treeError = parsed.error();
-    }
+    const auto& parsed = firstValue ? trees.first : trees.whole;
+    const sdk::common::Status treeError =
+        parsed ? json::DecodeInto(*parsed, tree) : sdk::common::Status(parsed.error());
     if (errorText(directError) != errorText(treeError)) {
       report(name, "the errors differ", text, errorText(directError), errorText(treeError));
     }
@@ -142,25 +145,26 @@ T used(std::string_view document) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  compare<AllKinds>(text, "AllKinds");
-  compare<AllKinds>(text, "AllKinds (used)",
+  const Trees trees{json::ParseFirst(text), json::Parse(text)};
+  compare<AllKinds>(text, trees, "AllKinds");
+  compare<AllKinds>(text, trees, "AllKinds (used)",
                     used<AllKinds>(R"({"text":"kept","names":{"a":"1","b":"2"},"numbers":[7],)"
                                    R"("trigger":{"metrics":"m"},"raw":{"k":[1]}})"));
-  compare<models::Policy>(text, "Policy");
-  compare<models::PolicyDocument>(text, "PolicyDocument");
-  compare<models::HistoryResponse>(text, "HistoryResponse");
-  compare<models::DefaultValues>(text, "DefaultValues");
+  compare<models::Policy>(text, trees, "Policy");
+  compare<models::PolicyDocument>(text, trees, "PolicyDocument");
+  compare<models::HistoryResponse>(text, trees, "HistoryResponse");
+  compare<models::DefaultValues>(text, trees, "DefaultValues");
   compare<models::DefaultValues>(
-      text, "DefaultValues (used)",
+      text, trees, "DefaultValues (used)",
       used<models::DefaultValues>(R"({"AppType-Metric-Mapping":{"java":["Memory"]}})"));
-  compare<models::Error>(text, "Error");
-  compare<models::CFError>(text, "CFError");
-  compare<as::plugin::api::AppsResponse>(text, "AppsResponse");
-  compare<uaa::Token>(text, "uaa::Token");
-  compare<uaa::APIError>(text, "uaa::APIError");
-  compare<iam::Token>(text, "iam::Token");
-  compare<iam::APIError>(text, "iam::APIError");
-  compare<iam::Endpoint>(text, "iam::Endpoint");
+  compare<models::Error>(text, trees, "Error");
+  compare<models::CFError>(text, trees, "CFError");
+  compare<as::plugin::api::AppsResponse>(text, trees, "AppsResponse");
+  compare<uaa::Token>(text, trees, "uaa::Token");
+  compare<uaa::APIError>(text, trees, "uaa::APIError");
+  compare<iam::Token>(text, trees, "iam::Token");
+  compare<iam::APIError>(text, trees, "iam::APIError");
+  compare<iam::Endpoint>(text, trees, "iam::Endpoint");
   compareHistoryPage(text);
   return 0;
 }
