@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -33,10 +34,14 @@ std::size_t AsciiRun(std::string_view text) {
       break;
     }
   }
-  for (; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x20 || byte >= 0x80 || ((byte == static_cast<unsigned char>(Stops)) || ...)) break;
-  }
+  // The last bytes one at a time, through a table of the plain ones.
+  static constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = true;
+    ((plain[static_cast<unsigned char>(Stops)] = false), ...);
+    return plain;
+  }();
+  while (at < text.size() && kPlain[static_cast<unsigned char>(text[at])]) ++at;
   return at;
 }
 
