@@ -71,8 +71,8 @@ compare() {
   local name="$1" baseline="$2"
   shift 2
   # ${extra} holds further hyperfine options, such as -i for a command that
-  # ends with status 1 on purpose.
-  hyperfine -N ${extra:-} --warmup 3 --runs "$runs" --export-csv "$out/$name.csv" \
+  # ends with status 1 on purpose; ${group_runs} replaces the number of runs.
+  hyperfine -N ${extra:-} --warmup 3 --runs "${group_runs:-$runs}" --export-csv "$out/$name.csv" \
     --export-json "$out/$name.json" --command-name baseline "$baseline" "$@" >"$out/$name.txt" 2>&1 ||
     { cat "$out/$name.txt" >&2; exit 1; }
   local base baseCpu i=1
@@ -104,12 +104,16 @@ relink() {
   command="$(sed -e "s| -o auto-scaling | -o $work/levers/$name |" <<<"$command")"
   (cd "$build" && eval "$command") || { echo "bench: relinking $name failed" >&2; exit 1; }
 }
+# The levers: RE2, utf8proc and zlib from their static archives, the C++
+# runtime linked statically, and packed relative relocations.
 shared_archives=('s|[^ ]*/libre2\.a|-lre2|' 's|[^ ]*/libutf8proc\.a|-lutf8proc|' 's|[^ ]*/libz\.a|-lz|')
+shared_runtime='s| -static-libstdc++||'
+unpacked='s| -Wl,-z,pack-relative-relocs||'
 relink as-built
-relink all-shared 's| -static-libstdc++||' "${shared_archives[@]}"
-relink static-archives-only 's| -static-libstdc++||'
-relink static-runtime-only "${shared_archives[@]}"
-relink as-built+relr 's| && :$| -Wl,-z,pack-relative-relocs \&\& :|'
+relink all-shared "$shared_runtime" "$unpacked" "${shared_archives[@]}"
+relink static-archives-only "$shared_runtime" "$unpacked"
+relink static-runtime-only "$unpacked" "${shared_archives[@]}"
+relink both-static-unpacked "$unpacked"
 relink as-built+no-pie 's| && :$| -no-pie \&\& :|'
 
 # 1. Start-up against the floor.
@@ -148,13 +152,17 @@ echo "| group | command | median | baseline median | ratio | CPU | baseline CPU 
 echo "|---|---|---|---|---|---|---|---|"
 export ORVANECLOUD_COLOR=false LANG=C TZ=UTC
 export ORVANECLOUD_CONFIG_HOME="$work/config"
-compare startup "$floor" "$plugin SendMetadata" "$plugin help"
-compare startup-levers "$floor" "$work/levers/as-built SendMetadata" \
+# Runs of a few milliseconds are many, so that a busy machine disturbs
+# their medians less.
+startup_runs=$((runs * 10))
+group_runs=$startup_runs compare startup "$floor" "$plugin SendMetadata" "$plugin help"
+group_runs=$startup_runs compare startup-levers "$floor" "$work/levers/as-built SendMetadata" \
   "$work/levers/all-shared SendMetadata" "$work/levers/static-archives-only SendMetadata" \
-  "$work/levers/static-runtime-only SendMetadata" "$work/levers/as-built+relr SendMetadata" \
+  "$work/levers/static-runtime-only SendMetadata" "$work/levers/both-static-unpacked SendMetadata" \
   "$work/levers/as-built+no-pie SendMetadata"
 # Without a login the command ends with status 1 after one line on stderr.
-extra=-i ORVANECLOUD_CONFIG_HOME="$work/empty/config" HOME="$work/empty" compare not-logged-in \
+extra=-i group_runs=$startup_runs ORVANECLOUD_CONFIG_HOME="$work/empty/config" HOME="$work/empty" \
+  compare not-logged-in \
   "$floor" "$plugin policy-show myapp"
 
 # 2. policy-show; curl sends the same two requests over one connection with
