@@ -66,7 +66,8 @@ peak_kib() {
 }
 
 # Runs hyperfine on a baseline and commands, and prints one Markdown row per
-# command: name, median, baseline median, ratio, then the same for CPU time.
+# command: name, median, baseline median, ratio, the same for the fastest
+# run (which a busy machine disturbs least), then for the mean CPU time.
 compare() {
   local name="$1" baseline="$2"
   shift 2
@@ -75,17 +76,19 @@ compare() {
   hyperfine -N ${extra:-} --warmup 3 --runs "${group_runs:-$runs}" --export-csv "$out/$name.csv" \
     --export-json "$out/$name.json" --command-name baseline "$baseline" "$@" >"$out/$name.txt" 2>&1 ||
     { cat "$out/$name.txt" >&2; exit 1; }
-  local base baseCpu i=1
+  local base baseMin baseCpu i=1
   base="$(csv_ms "$out/$name.csv" 0 median)"
+  baseMin="$(csv_ms "$out/$name.csv" 0 min)"
   baseCpu="$(cpu_ms "$out/$name.csv" 0)"
   for command in "$@"; do
-    local median cpu
+    local median least cpu
     median="$(csv_ms "$out/$name.csv" "$i" median)"
+    least="$(csv_ms "$out/$name.csv" "$i" min)"
     cpu="$(cpu_ms "$out/$name.csv" "$i")"
     local shown="${command#"$work/levers/"}"
-    printf '| %s | `%s` | %s ms | %s ms | %s | %s ms | %s ms | %s |\n' "$name" \
-      "${shown#"$build/"}" "$median" "$base" "$(ratio "$median" "$base")" "$cpu" "$baseCpu" \
-      "$(ratio "$cpu" "$baseCpu")"
+    printf '| %s | `%s` | %s ms | %s ms | %s | %s ms | %s ms | %s | %s ms | %s ms | %s |\n' \
+      "$name" "${shown#"$build/"}" "$median" "$base" "$(ratio "$median" "$base")" "$least" \
+      "$baseMin" "$(ratio "$least" "$baseMin")" "$cpu" "$baseCpu" "$(ratio "$cpu" "$baseCpu")"
     i=$((i + 1))
   done
 }
@@ -105,15 +108,19 @@ relink() {
   (cd "$build" && eval "$command") || { echo "bench: relinking $name failed" >&2; exit 1; }
 }
 # The levers: RE2, utf8proc and zlib from their static archives, the C++
-# runtime linked statically, and packed relative relocations.
+# runtime linked statically, unreferenced sections left out, and packed
+# relative relocations. Each is turned off in turn; no-pie is measured for
+# reference only (the executable stays position-independent).
 shared_archives=('s|[^ ]*/libre2\.a|-lre2|' 's|[^ ]*/libutf8proc\.a|-lutf8proc|' 's|[^ ]*/libz\.a|-lz|')
 shared_runtime='s| -static-libstdc++||'
 unpacked='s| -Wl,-z,pack-relative-relocs||'
+all_sections='s| -Wl,--gc-sections||'
 relink as-built
-relink all-shared "$shared_runtime" "$unpacked" "${shared_archives[@]}"
-relink static-archives-only "$shared_runtime" "$unpacked"
-relink static-runtime-only "$unpacked" "${shared_archives[@]}"
-relink both-static-unpacked "$unpacked"
+relink all-shared "$shared_runtime" "$unpacked" "$all_sections" "${shared_archives[@]}"
+relink without-static-archives "${shared_archives[@]}"
+relink without-static-runtime "$shared_runtime"
+relink without-gc-sections "$all_sections"
+relink without-packed-relocs "$unpacked"
 relink as-built+no-pie 's| && :$| -no-pie \&\& :|'
 
 # 1. Start-up against the floor.
@@ -148,8 +155,8 @@ cat >"$work/policy.json" <<'JSON'
 JSON
 
 echo
-echo "| group | command | median | baseline median | ratio | CPU | baseline CPU | CPU ratio |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| group | command | median | baseline median | ratio | fastest | baseline fastest | ratio | CPU | baseline CPU | CPU ratio |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 export ORVANECLOUD_COLOR=false LANG=C TZ=UTC
 export ORVANECLOUD_CONFIG_HOME="$work/config"
 # Runs of a few milliseconds are many, so that a busy machine disturbs
@@ -157,9 +164,9 @@ export ORVANECLOUD_CONFIG_HOME="$work/config"
 startup_runs=$((runs * 10))
 group_runs=$startup_runs compare startup "$floor" "$plugin SendMetadata" "$plugin help"
 group_runs=$startup_runs compare startup-levers "$floor" "$work/levers/as-built SendMetadata" \
-  "$work/levers/all-shared SendMetadata" "$work/levers/static-archives-only SendMetadata" \
-  "$work/levers/static-runtime-only SendMetadata" "$work/levers/both-static-unpacked SendMetadata" \
-  "$work/levers/as-built+no-pie SendMetadata"
+  "$work/levers/all-shared SendMetadata" "$work/levers/without-static-archives SendMetadata" \
+  "$work/levers/without-static-runtime SendMetadata" "$work/levers/without-gc-sections SendMetadata" \
+  "$work/levers/without-packed-relocs SendMetadata" "$work/levers/as-built+no-pie SendMetadata"
 # Without a login the command ends with status 1 after one line on stderr.
 extra=-i group_runs=$startup_runs ORVANECLOUD_CONFIG_HOME="$work/empty/config" HOME="$work/empty" \
   compare not-logged-in \
