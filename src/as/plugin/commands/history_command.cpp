@@ -1,11 +1,8 @@
 #include "as/plugin/commands/history_command.h"
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "as/plugin/api/autoscaling_repository.h"
 #include "as/plugin/commands/command_support.h"
