@@ -11,7 +11,7 @@ packages=(
   g++ cmake ninja-build pkg-config make
   libcurl4-openssl-dev nlohmann-json3-dev libre2-dev libutf8proc-dev zlib1g-dev
   libcpp-httplib-dev libssl-dev libbrotli-dev libhowardhinnant-date-dev libxml2-utils
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimdjson-dev
   clang-16 libclang-rt-16-dev hyperfine tzdata openssl curl ca-certificates time
 )
 

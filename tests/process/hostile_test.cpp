@@ -487,6 +487,23 @@ TEST_F(HostileTest, ServerTextsReachTheTerminalEscaped) {
        {"policy-show", "myapp"},
        false,
        "The auto-scaling policy is now " + shown + ".\n"},
+      {"history table",
+       "GET",
+       "/v1/autoscaler/apps/app-guid/scalinghistory",
+       reply(200, R"({"data":[{"startTime":1700000000000,"endTime":1700000060000,)"
+                  R"("status":"COMPLETED","instancesBefore":1,"instancesAfter":2,"trigger":{"metrics":")" +
+                      hostile + R"(","threshold":80,"thresholdType":"upper","breachDuration":60,)"
+                                R"("triggerType":"MetricRule"}}]})"),
+       {"history-show", "myapp"},
+       false,
+       shown},
+      {"history answer that is not JSON",
+       "GET",
+       "/v1/autoscaler/apps/app-guid/scalinghistory",
+       reply(200, "{\"data\": [" + raw),
+       {"history-show", "myapp"},
+       false,
+       "Error when trying to query auto-scaling policy. Error: "},
       {"trace",
        "GET",
        kPolicyPath,

@@ -107,6 +107,39 @@ TEST_F(TranslatorTest, RejectsMalformedCataloguesWithoutChangingTheStore) {
   EXPECT_EQ(store_.Size("xx-yy"), 4u);
 }
 
+// The regular form is read without a tree; everything else as the generic
+// parser reads it (a key given twice keeps its last value, escapes count).
+TEST(CatalogueStoreTest, ReadsEveryFormOfEntryAsTheGenericParserDoes) {
+  struct Case {
+    std::string bytes;
+    std::string id;
+    const char* text;  // nullptr: the id has no translation
+  };
+  const Case cases[] = {
+      {R"([{"id": "OK", "translation": "Gut", "modified": false}])", "OK", "Gut"},
+      {R"([{"translation": "Gut", "id": "OK"}])", "OK", "Gut"},
+      {R"( [{"id": "OK", "translation": null}, {"id": "No", "translation": "Nein"}] )", "OK",
+       nullptr},
+      {R"([{"id": "OK", "id": "Yes", "translation": "Ja"}])", "Yes", "Ja"},
+      {R"([{"id": "OK", "translation": "A", "translation": "B"}])", "OK", "B"},
+      {R"([{"i\u0064": "OK", "translation": "Gut \u00fc"}])", "OK", "Gut \xc3\xbc"},
+      {"\xef\xbb\xbf[{\"id\": \"OK\", \"translation\": \"Gut\"}]", "OK", "Gut"},
+      {R"([{"id": "OK", "translation": "1"}, {"id": "OK", "translation": "2"}])", "OK", "2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    sdk::i18n::CatalogueStore store;
+    ASSERT_FALSE(store.Add("xx_YY.all.json", c.bytes));
+    const std::string* found = store.Find("xx-yy", c.id);
+    if (c.text == nullptr) {
+      EXPECT_EQ(found, nullptr);
+    } else {
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(*found, c.text);
+    }
+  }
+}
+
 TEST(LanguageOfFileTest, DerivesTheTagFromTheFileName) {
   EXPECT_EQ(sdk::i18n::LanguageOfFile("zh_Hans.all.json"), "zh-hans");
   EXPECT_EQ(sdk::i18n::LanguageOfFile("as/plugin/i18n/resources/ja_JA.all.json"), "ja-ja");

@@ -46,10 +46,24 @@ class restAutoscalingRepository : public AutoscalingRepository {
   Result<models::HistoryResponse> GetHistory(const std::string& appGuid,
                                              std::optional<TimePoint> start,
                                              std::optional<TimePoint> end) override {
-    Request request(url("/v1/autoscaler/apps/%s/scalinghistory/", appGuid));
-    if (start) request.Query("startTime", milliseconds(*start));
-    if (end) request.Query("endTime", milliseconds(*end));
-    return fetch<models::HistoryResponse>(std::move(request));
+    return fetch<models::HistoryResponse>(historyRequest(appGuid, start, end));
+  }
+
+  Result<models::HistoryPage> ReadHistory(const std::string& appGuid,
+                                          std::optional<TimePoint> start,
+                                          std::optional<TimePoint> end,
+                                          const models::HistoryPage::Visitor& visit,
+                                          const std::function<void()>& restart) override {
+    // The client only checks that a body came; the page reads it once the
+    // exchange is over, and keeps it instead of a copy.
+    const Target anyBody([](std::string_view, bool) -> Status { return std::nullopt; });
+    models::Error serviceError;
+    Reply reply = apiClient_.Do(historyRequest(appGuid, start, end), anyBody, Into(serviceError));
+    if (Status failed = judge(reply, serviceError)) return std::unexpected(*failed);
+    if (!reply.response) return std::unexpected(Error("empty response body"));
+    auto page = models::HistoryPage::Read(std::move(reply.response->body), visit, restart);
+    if (!page) return std::unexpected(sdk::common::rest::NewDecodeError(page.error()));
+    return page;
   }
 
   Result<models::Policy> GetPolicy(const std::string& appGuid) override {
@@ -62,6 +76,14 @@ class restAutoscalingRepository : public AutoscalingRepository {
   }
 
  private:
+  Request historyRequest(const std::string& appGuid, std::optional<TimePoint> start,
+                         std::optional<TimePoint> end) const {
+    Request request(url("/v1/autoscaler/apps/%s/scalinghistory/", appGuid));
+    if (start) request.Query("startTime", milliseconds(*start));
+    if (end) request.Query("endTime", milliseconds(*end));
+    return request;
+  }
+
   std::string url(std::string_view pathTemplate, const std::string& appGuid) const {
     return GetAPIFullUrl(endpoint_, pathTemplate, {appGuid});
   }

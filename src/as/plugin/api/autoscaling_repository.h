@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "as/plugin/api/api_client.h"
 #include "as/plugin/models/default_values.h"
 #include "as/plugin/models/history.h"
+#include "as/plugin/models/history_page.h"
 #include "as/plugin/models/policy.h"
 #include "sdk/common/error.h"
 #include "sdk/common/json/value.h"
@@ -40,6 +42,13 @@ class AutoscalingRepository {
   virtual sdk::common::Result<models::HistoryResponse> GetHistory(const std::string& appGuid,
                                                                   std::optional<TimePoint> start,
                                                                   std::optional<TimePoint> end) = 0;
+  // The same request, for histories of any length: the answer is kept as
+  // text and its records are read one at a time, first here (each handed
+  // to `visit`, with `restart` as HistoryPage::Read calls it) and again
+  // whenever the page's records are wanted.
+  virtual sdk::common::Result<models::HistoryPage> ReadHistory(
+      const std::string& appGuid, std::optional<TimePoint> start, std::optional<TimePoint> end,
+      const models::HistoryPage::Visitor& visit, const std::function<void()>& restart) = 0;
   // GET /v1/autoscaler/apps/<guid>/policy.
   virtual sdk::common::Result<models::Policy> GetPolicy(const std::string& appGuid) = 0;
   // PUT /v1/autoscaler/apps/<guid>/policy/status with {"enable":<enable>}.

@@ -1,16 +1,15 @@
 #include "as/plugin/commands/history_command.h"
 
-#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "as/plugin/api/autoscaling_repository.h"
 #include "as/plugin/commands/command_support.h"
-#include "as/plugin/commands/metrics.h"
+#include "as/plugin/commands/history_cells.h"
+#include "as/plugin/commands/history_table.h"
 #include "as/plugin/i18n/i18n.h"
-#include "as/plugin/i18n/sentence.h"
+#include "as/plugin/models/history_page.h"
 #include "cli/command_invocation.h"
 #include "sdk/common/json/encode.h"
 #include "sdk/tarvenn/terminal/ui.h"
@@ -24,50 +23,26 @@ using sdk::common::Error;
 using sdk::common::Result;
 using sdk::common::Status;
 
-// A 128-bit integer in decimal.
-std::string decimal(__int128 value) {
-  const bool negative = value < 0;
-  unsigned __int128 magnitude =
-      negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-    magnitude /= 10;
-  } while (magnitude > 0);
-  return negative ? "-" + digits : digits;
-}
-
-std::string getThresholdType(std::string_view thresholdType) {
-  if (thresholdType == "lower") return T("is lower than");
-  if (thresholdType == "upper") return T("is higher than");
-  return "";
-}
-
-// The threshold is followed by its metric's unit, as the policy sentences
-// write it, so that 80% memory does not read as 80 seconds. The four parts
-// are joined as the language writes words: with blanks, or none in Chinese
-// and Japanese.
-std::string getTriggerEvent(const models::HistoryRecord& record) {
-  const models::Trigger& trigger = record.Trigger;
-  if (trigger.TriggerType == "PolicyChange") {
-    return record.InstancesBefore < record.InstancesAfter
-               ? T("Current instance number less than the minimum instance count.")
-               : T("Current instance number greater than the maximum instance count.");
+// The table of a page measured with `table`, or the sentence for a history
+// without records.
+void printHistory(const models::HistoryPage& page, HistoryTable& table,
+                  sdk::tarvenn::terminal::UI& ui) {
+  if (page.Size() == 0) {
+    ui.Say(T("There is no scaling history record."));
+    return;
   }
-  return i18n::EndSentence(i18n::JoinWords(
-      {MetricLabel(trigger.Metrics), getThresholdType(trigger.ThresholdType),
-       std::to_string(trigger.Threshold) + MetricUnit(trigger.Metrics),
-       T("for {{.BreachDuration}} seconds", {{"BreachDuration", trigger.BreachDuration}})}));
+  table.Print(page, ui.Writer());
 }
 
-std::string getRecurringScheduleEvent(std::int64_t startMilliseconds) {
-  return T("Recurring schedule {{.Datetime}} triggered.",
-           {{"Datetime", formatScheduleTime(startMilliseconds)}});
-}
-
-std::string getSpecificDateEvent(std::int64_t startMilliseconds) {
-  return T("Specific date schedule {{.Datetime}} triggered.",
-           {{"Datetime", formatScheduleTime(startMilliseconds)}});
+// The document as the indented JSON writer gives it, followed by a line
+// feed, written out in pieces as it is made.
+void writeHistoryJson(const models::HistoryPage& page, sdk::tarvenn::terminal::OutputStream& out) {
+  namespace json = sdk::common::json;
+  json::Writer writer(json::Indent::kTab, [&out](std::string_view piece) { out.Write(piece); });
+  json::WriteValue(writer, page.Stream());
+  std::string rest = writer.Take();
+  rest += '\n';
+  out.Write(rest);
 }
 
 // The flag message around a time flag's parse error.
@@ -90,18 +65,31 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
 
   const auto appGuid = findAppGuid(context_, *appName);
   if (!appGuid) return appGuid.error();
-  const auto history = api::NewAutoscalingRepository(context_)->GetHistory(*appGuid, *start, *end);
-  if (!history) {
+
+  // The answer is read as it is checked: the table's columns are sized on
+  // that first reading, and the rows are formatted again when printed, so
+  // that no history is ever held as rows.
+  const bool json = invocation.Bool("json");
+  std::optional<HistoryTable> table;
+  models::HistoryPage::Visitor measure;
+  std::function<void()> restart;
+  if (!json) {
+    table.emplace();
+    measure = [&table](const models::HistoryRecord& record) { table->Measure(record); };
+    restart = [&table] { table->Restart(); };
+  }
+  const auto page = api::NewAutoscalingRepository(context_)->ReadHistory(*appGuid, *start, *end,
+                                                                         measure, restart);
+  if (!page) {
     return Error(T("Error when trying to query auto-scaling policy. Error: {{.ErrorMessage}}",
-                   {{"ErrorMessage", history.error().Message()}}));
+                   {{"ErrorMessage", page.error().Message()}}));
   }
 
-  ui_.Writer().TakeWriteError();
-  if (invocation.Bool("json")) {
-    // Writing a record cannot fail, so there is no error to report here.
-    ui_.Say(sdk::common::json::Encode(*history, sdk::common::json::Indent::kTab));
+  ui_.Writer().TakeWriteError();  // the prompts' and messages' failures do not count
+  if (json) {
+    writeHistoryJson(*page, ui_.Writer());
   } else {
-    translateHistory(*history, ui_);
+    printHistory(*page, *table, ui_);
   }
   return sdk::tarvenn::terminal::CheckWritten(ui_.Writer());
 }
@@ -115,41 +103,28 @@ Result<std::optional<HistoryInstant>> processTimeFlag(std::string_view name,
 }
 
 void translateHistory(const models::HistoryResponse& history, sdk::tarvenn::terminal::UI& ui) {
-  if (!history.Data || history.Data->empty()) {
-    ui.Say(T("There is no scaling history record."));
-    return;
-  }
-  auto table = ui.Table({T("Status"), T("Start Time"), T("Duration"), T("Event"), T("Description"),
-                         T("Instances After")});
-  for (const models::HistoryRecord& record : *history.Data) {
-    table.Add({getStatus(record.Status), formatRFC1123Time(record.StartTime),
-               getDuration(record.StartTime, record.EndTime), getEvent(record),
-               getDescription(record.InstancesBefore, record.InstancesAfter),
-               std::to_string(record.InstancesAfter)});
-  }
-  table.Print();
+  const models::HistoryPage page = models::HistoryPage::FromResponse(history);
+  HistoryTable table;
+  page.ForEachRecord([&table](const models::HistoryRecord& record) { table.Measure(record); });
+  printHistory(page, table, ui);
 }
 
 std::string getStatus(std::string_view status) {
-  if (status == "FAILED") return T("Failed");
-  if (status == "COMPLETED") return T("Completed");
-  if (status == "REALIZING") return T("In Progress");
-  return "";
+  std::string out;
+  HistoryCells().AppendStatus(out, status);
+  return out;
 }
 
 std::string getEvent(const models::HistoryRecord& record) {
-  if (record.ScheduleType.empty()) return getTriggerEvent(record);
-  if (record.ScheduleType == "RECURRING") return getRecurringScheduleEvent(record.StartTime);
-  if (record.ScheduleType == "SPECIFICDATE") return getSpecificDateEvent(record.StartTime);
-  return "";
+  std::string out;
+  HistoryCells().AppendEvent(out, record);
+  return out;
 }
 
 std::string getDescription(std::int64_t instancesBefore, std::int64_t instancesAfter) {
-  // Wide enough that counts at the ends of the 64-bit range cannot overflow.
-  const __int128 gap = static_cast<__int128>(instancesAfter) - instancesBefore;
-  if (gap > 0) return T("Add {{.Gap}} instance(s).", {{"Gap", decimal(gap)}});
-  if (gap < 0) return T("Remove {{.Gap}} instance(s).", {{"Gap", decimal(-gap)}});
-  return "";
+  std::string out;
+  HistoryCells().AppendDescription(out, instancesBefore, instancesAfter);
+  return out;
 }
 
 }  // namespace as::plugin::commands

@@ -3,7 +3,7 @@
 #include <utf8proc.h>
 
 #include <array>
-#include <cstdlib>
+#include <charconv>
 #include <ctime>
 #include <optional>
 
@@ -15,6 +15,7 @@ namespace {
 
 using sdk::common::Error;
 using sdk::common::Result;
+using sdk::common::types::LocalZone;
 
 constexpr std::array<std::string_view, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed",
                                                        "Thu", "Fri", "Sat"};
@@ -125,110 +126,132 @@ std::optional<HistoryInstant> parseWithOffset(std::string_view text) {
   return *local - sign * (std::chrono::hours(*hours) + std::chrono::minutes(*minutes));
 }
 
-// The local calendar fields of `milliseconds`, or nothing when the C library
-// cannot express them.
-std::optional<std::tm> localTime(std::int64_t milliseconds) {
-  // Read TZ again each time: localtime_r alone may keep an older setting.
-  tzset();
-  const std::time_t seconds =
-      static_cast<std::time_t>(milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0));  // floor
-  std::tm fields{};
-  if (localtime_r(&seconds, &fields) == nullptr) return std::nullopt;
-  return fields;
+// The local calendar fields of `milliseconds` in `zone`, or nothing when
+// the C library cannot express them.
+std::optional<std::tm> localTime(const LocalZone& zone, std::int64_t milliseconds) {
+  const std::int64_t seconds = milliseconds / 1000 - (milliseconds % 1000 < 0 ? 1 : 0);  // floor
+  return zone.Fields(seconds);
 }
 
-std::string twoDigits(int value) {
-  return std::string{static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+void appendTwoDigits(std::string& out, long value) {
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+void appendInteger(std::string& out, long value) {
+  char buffer[24];
+  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, end);
 }
 
 // A year with at least four digits, a minus sign before a negative one.
-std::string yearText(long year) {
-  std::string digits = std::to_string(year < 0 ? -year : year);
-  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
-  return year < 0 ? "-" + digits : digits;
+void appendYear(std::string& out, long year) {
+  if (year < 0) out += '-';
+  const long magnitude = year < 0 ? -year : year;
+  for (long power = 1000; power > 1 && magnitude < power; power /= 10) out += '0';
+  appendInteger(out, magnitude);
 }
 
 // The zone's abbreviation, unless it is missing or only an offset such as
 // "-03": then the offset as "-0300".
-std::string zoneText(const std::tm& fields) {
+void appendZone(std::string& out, const std::tm& fields) {
   const std::string_view name = fields.tm_zone == nullptr ? "" : fields.tm_zone;
   const bool numeric =
       !name.empty() && (name[0] == '+' || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'));
-  if (!name.empty() && !numeric) return std::string(name);
+  if (!name.empty() && !numeric) {
+    out += name;
+    return;
+  }
   const long offsetMinutes = fields.tm_gmtoff / 60;
   const long magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-  return std::string(offsetMinutes < 0 ? "-" : "+") + twoDigits(static_cast<int>(magnitude / 60)) +
-         twoDigits(static_cast<int>(magnitude % 60));
+  out += offsetMinutes < 0 ? '-' : '+';
+  appendTwoDigits(out, magnitude / 60);
+  appendTwoDigits(out, magnitude % 60);
 }
 
-// Writes `value` in decimal in front of `out`.
-void prependInteger(std::string& out, std::uint64_t value) {
-  do {
-    out.insert(out.begin(), static_cast<char>('0' + value % 10));
-    value /= 10;
-  } while (value > 0);
-}
-
-// Writes the last `precision` digits of `value` as a fraction in front of
-// `out`, without trailing zeros and without the point when all are zero;
-// returns `value` without those digits.
-std::uint64_t prependFraction(std::string& out, std::uint64_t value, int precision) {
-  bool print = false;
-  for (int i = 0; i < precision; ++i) {
-    const auto digit = static_cast<char>(value % 10);
-    print = print || digit != 0;
-    if (print) out.insert(out.begin(), static_cast<char>('0' + digit));
-    value /= 10;
+// Builds a short text from its end: the duration's parts come out smallest
+// first.
+class BackwardText {
+ public:
+  void Prepend(std::string_view text) {
+    at_ -= text.size();
+    text.copy(at_, text.size());
   }
-  if (print) out.insert(out.begin(), '.');
-  return value;
-}
+  void PrependChar(char c) { *--at_ = c; }
+  void PrependInteger(std::uint64_t value) {
+    do {
+      PrependChar(static_cast<char>('0' + value % 10));
+      value /= 10;
+    } while (value > 0);
+  }
+  // The last `precision` digits of `value` as a fraction, without trailing
+  // zeros and without the point when all are zero; returns `value` without
+  // those digits.
+  std::uint64_t PrependFraction(std::uint64_t value, int precision) {
+    bool print = false;
+    for (int i = 0; i < precision; ++i) {
+      const auto digit = static_cast<char>(value % 10);
+      print = print || digit != 0;
+      if (print) PrependChar(static_cast<char>('0' + digit));
+      value /= 10;
+    }
+    if (print) PrependChar('.');
+    return value;
+  }
+  std::string_view Text() const { return std::string_view(at_, end_ - at_); }
+
+ private:
+  char buffer_[64];
+  char* end_ = buffer_ + sizeof buffer_;
+  char* at_ = end_;
+};
 
 // Spans in nanoseconds. 128 bits hold, exactly, the span between any two
 // millisecond counts and the clock's nanoseconds: a 64-bit count of
 // nanoseconds ends at 292 years.
 using Nanoseconds = __int128;
 
-std::string formatSpan(Nanoseconds span) {
+void appendSpan(std::string& out, Nanoseconds span) {
   const bool negative = span < 0;
   // Unsigned negation keeps the most negative count exact.
   const auto magnitude =
       negative ? 0 - static_cast<unsigned __int128>(span) : static_cast<unsigned __int128>(span);
-  if (magnitude == 0) return "0s";
+  if (magnitude == 0) {
+    out += "0s";
+    return;
+  }
   // The whole seconds of any such span fit 64 bits.
   const auto seconds = static_cast<std::uint64_t>(magnitude / 1'000'000'000);
-  std::uint64_t nanoseconds = static_cast<std::uint64_t>(magnitude % 1'000'000'000);
-
-  std::string out;
+  const auto nanoseconds = static_cast<std::uint64_t>(magnitude % 1'000'000'000);
+  BackwardText text;
   if (seconds == 0) {
     int precision = 0;
     if (nanoseconds < 1'000) {
-      out = "ns";
+      text.Prepend("ns");
     } else if (nanoseconds < 1'000'000) {
-      out = "\u00b5s";
+      text.Prepend("\u00b5s");
       precision = 3;
     } else {
-      out = "ms";
+      text.Prepend("ms");
       precision = 6;
     }
-    nanoseconds = prependFraction(out, nanoseconds, precision);
-    prependInteger(out, nanoseconds);
+    text.PrependInteger(text.PrependFraction(nanoseconds, precision));
   } else {
-    out = "s";
-    prependFraction(out, nanoseconds, 9);
-    prependInteger(out, seconds % 60);
+    text.Prepend("s");
+    text.PrependFraction(nanoseconds, 9);
+    text.PrependInteger(seconds % 60);
     const std::uint64_t minutes = seconds / 60;
     if (minutes > 0) {
-      out.insert(out.begin(), 'm');
-      prependInteger(out, minutes % 60);
+      text.PrependChar('m');
+      text.PrependInteger(minutes % 60);
       if (const std::uint64_t hours = minutes / 60; hours > 0) {
-        out.insert(out.begin(), 'h');
-        prependInteger(out, hours);
+        text.PrependChar('h');
+        text.PrependInteger(hours);
       }
     }
   }
-  if (negative) out.insert(out.begin(), '-');
-  return out;
+  if (negative) text.PrependChar('-');
+  out += text.Text();
 }
 
 }  // namespace
@@ -263,27 +286,71 @@ Result<HistoryInstant> parseTime(std::string_view text) {
       {{"input", std::string(text)}})));
 }
 
+void appendRFC1123Time(std::string& out, const LocalZone& zone, std::int64_t milliseconds) {
+  const auto fields = localTime(zone, milliseconds);
+  if (!fields) return;
+  // Written a few characters at a time: this runs for every row of a long
+  // history, twice.
+  auto digit = [](int value, int place) { return static_cast<char>('0' + value / place % 10); };
+  const std::string_view day = kDayNames[fields->tm_wday];
+  const std::string_view month = kMonthNames[fields->tm_mon];
+  const char date[] = {day[0],
+                       day[1],
+                       day[2],
+                       ',',
+                       ' ',
+                       digit(fields->tm_mday, 10),
+                       digit(fields->tm_mday, 1),
+                       ' ',
+                       month[0],
+                       month[1],
+                       month[2],
+                       ' '};
+  out.append(date, sizeof date);
+  appendYear(out, fields->tm_year + 1900L);
+  const char clock[] = {' ', digit(fields->tm_hour, 10), digit(fields->tm_hour, 1),
+                        ':', digit(fields->tm_min, 10),  digit(fields->tm_min, 1),
+                        ':', digit(fields->tm_sec, 10),  digit(fields->tm_sec, 1),
+                        ' '};
+  out.append(clock, sizeof clock);
+  appendZone(out, *fields);
+}
+
 std::string formatRFC1123Time(std::int64_t milliseconds) {
-  const auto fields = localTime(milliseconds);
-  if (!fields) return "";
-  return std::string(kDayNames[fields->tm_wday]) + ", " + twoDigits(fields->tm_mday) + " " +
-         std::string(kMonthNames[fields->tm_mon]) + " " + yearText(fields->tm_year + 1900L) + " " +
-         twoDigits(fields->tm_hour) + ":" + twoDigits(fields->tm_min) + ":" +
-         twoDigits(fields->tm_sec) + " " + zoneText(*fields);
+  std::string out;
+  appendRFC1123Time(out, LocalZone(), milliseconds);
+  return out;
+}
+
+void appendScheduleTime(std::string& out, const LocalZone& zone, std::int64_t milliseconds) {
+  const auto fields = localTime(zone, milliseconds);
+  if (!fields) return;
+  out += kDayNames[fields->tm_wday];
+  out += ' ';
+  appendInteger(out, fields->tm_hour % 12 == 0 ? 12 : fields->tm_hour % 12);
+  out += ':';
+  appendTwoDigits(out, fields->tm_min);
+  out += fields->tm_hour < 12 ? " AM" : " PM";
 }
 
 std::string formatScheduleTime(std::int64_t milliseconds) {
-  const auto fields = localTime(milliseconds);
-  if (!fields) return "";
-  const int hour = fields->tm_hour % 12 == 0 ? 12 : fields->tm_hour % 12;
-  return std::string(kDayNames[fields->tm_wday]) + " " + std::to_string(hour) + ":" +
-         twoDigits(fields->tm_min) + (fields->tm_hour < 12 ? " AM" : " PM");
+  std::string out;
+  appendScheduleTime(out, LocalZone(), milliseconds);
+  return out;
 }
 
-std::string formatDuration(std::chrono::nanoseconds span) { return formatSpan(span.count()); }
+void appendDuration(std::string& out, std::chrono::nanoseconds span) {
+  appendSpan(out, span.count());
+}
 
-std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds,
-                        std::chrono::system_clock::time_point now) {
+std::string formatDuration(std::chrono::nanoseconds span) {
+  std::string out;
+  appendDuration(out, span);
+  return out;
+}
+
+void appendDuration(std::string& out, std::int64_t startMilliseconds, std::int64_t endMilliseconds,
+                    std::chrono::system_clock::time_point now) {
   const Nanoseconds start = static_cast<Nanoseconds>(startMilliseconds) * 1'000'000;
   const Nanoseconds end =
       endMilliseconds == 0
@@ -291,7 +358,14 @@ std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMillisec
                 std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch())
                     .count())
           : static_cast<Nanoseconds>(endMilliseconds) * 1'000'000;
-  return formatSpan(end - start);
+  appendSpan(out, end - start);
+}
+
+std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds,
+                        std::chrono::system_clock::time_point now) {
+  std::string out;
+  appendDuration(out, startMilliseconds, endMilliseconds, now);
+  return out;
 }
 
 std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds) {

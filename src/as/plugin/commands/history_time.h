@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "sdk/common/error.h"
+#include "sdk/common/types/local_zone.h"
 
 namespace as::plugin::commands {
 
@@ -33,15 +34,21 @@ std::string upperCase(std::string_view text);
 // digits ("-0300") when the abbreviation is missing or is itself numeric.
 // Empty when the instant cannot be shown in local time.
 std::string formatRFC1123Time(std::int64_t milliseconds);
+// The same appended to `out`, in a zone read once for many instants.
+void appendRFC1123Time(std::string& out, const sdk::common::types::LocalZone& zone,
+                       std::int64_t milliseconds);
 
 // `milliseconds` since 1970 in the local time zone as "Wed 6:00 PM": English
 // day name and the 12-hour clock. Empty when it cannot be shown.
 std::string formatScheduleTime(std::int64_t milliseconds);
+void appendScheduleTime(std::string& out, const sdk::common::types::LocalZone& zone,
+                        std::int64_t milliseconds);
 
 // A span written as hours, minutes and seconds: "0s", "1h0m0s", "1m30s",
 // "2.5s"; below a second in ms, µs or ns ("250ms", "1.5µs"); a minus sign in
 // front of a negative span.
 std::string formatDuration(std::chrono::nanoseconds span);
+void appendDuration(std::string& out, std::chrono::nanoseconds span);
 
 // The span from `startMilliseconds` to `endMilliseconds`, or to `now` while
 // the action has not ended (`endMilliseconds` 0), written as formatDuration
@@ -49,6 +56,8 @@ std::string formatDuration(std::chrono::nanoseconds span);
 // count of nanoseconds can hold.
 std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds,
                         std::chrono::system_clock::time_point now);
+void appendDuration(std::string& out, std::int64_t startMilliseconds, std::int64_t endMilliseconds,
+                    std::chrono::system_clock::time_point now);
 std::string getDuration(std::int64_t startMilliseconds, std::int64_t endMilliseconds);
 
 }  // namespace as::plugin::commands

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sdk/common/json/element_stream.h"
 #include "sdk/common/json/record.h"
 
 namespace as::plugin::models {
@@ -58,9 +59,10 @@ struct HistoryRecord {
 };
 
 // One page of scaling history, as received and as `history-show --json`
-// prints it (Data absent or null stays nullopt and is written as null).
-struct HistoryResponse {
-  std::optional<std::vector<HistoryRecord>> Data;
+// prints it. `Records` is how the page holds its records (below).
+template <class Records>
+struct BasicHistoryResponse {
+  Records Data;
   std::int64_t Timestamp = 0;
 
   static constexpr std::string_view kJsonName = "HistoryResponse";
@@ -70,5 +72,13 @@ struct HistoryResponse {
     fields("timestamp", self.Timestamp);
   }
 };
+
+// The records held (Data absent or null stays nullopt and is written as
+// null).
+using HistoryResponse = BasicHistoryResponse<std::optional<std::vector<HistoryRecord>>>;
+
+// The records passed one at a time, for histories too long to hold (see
+// HistoryPage).
+using HistoryStream = BasicHistoryResponse<sdk::common::json::ElementStream<HistoryRecord>>;
 
 }  // namespace as::plugin::models

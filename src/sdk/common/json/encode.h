@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sdk/common/json/element_stream.h"
 #include "sdk/common/json/record.h"
 #include "sdk/common/json/value.h"
 #include "sdk/common/json/writer.h"
@@ -87,6 +88,20 @@ struct JsonWrite<std::optional<T>> {
     } else {
       writer.Null();
     }
+  }
+};
+
+template <class T>
+struct JsonWrite<ElementStream<T>> {
+  static void Write(Writer& writer, const ElementStream<T>& value) {
+    if (!value.present) {
+      writer.Null();
+      return;
+    }
+    writer.BeginArray();
+    if (value.elements)
+      value.elements([&writer](const T& element) { WriteValue(writer, element); });
+    writer.EndArray();
   }
 };
 

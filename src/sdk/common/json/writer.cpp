@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "sdk/common/ascii_run.h"
 #include "sdk/common/json/utf8.h"
 #include "sdk/common/json/value.h"
 
@@ -21,6 +22,14 @@ void appendUnicodeEscape(std::string& out, unsigned codePoint) {
 void appendQuoted(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    // Printable ASCII other than the quote, the backslash and the three
+    // HTML characters is written as it is.
+    const std::size_t plain = i + AsciiRun<'"', '\\', '<', '>', '&'>(text.substr(i));
+    if (plain > i) {
+      out.append(text.substr(i, plain - i));
+      i = plain;
+      if (i == text.size()) break;
+    }
     unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       switch (byte) {
@@ -126,15 +135,23 @@ void appendDouble(std::string& out, double value) {
 
 Writer::Writer(Indent indent) : indent_(indent) {}
 
+Writer::Writer(Indent indent, Sink sink) : indent_(indent), sink_(std::move(sink)) {}
+
 void Writer::newline() {
   if (indent_ == Indent::kNone) return;
   out_ += '\n';
-  for (std::size_t level = 0; level < levels_.size(); ++level) {
-    out_ += indent_ == Indent::kTab ? "\t" : "  ";
+  if (indent_ == Indent::kTab) {
+    out_.append(levels_.size(), '\t');
+  } else {
+    out_.append(2 * levels_.size(), ' ');
   }
 }
 
 void Writer::beforeValue() {
+  if (sink_ && out_.size() >= kSinkChunk) {
+    sink_(out_);
+    out_.clear();
+  }
   if (levels_.empty()) return;
   if (afterKey_) {
     afterKey_ = false;

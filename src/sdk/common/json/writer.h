@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +30,15 @@ enum class Indent { kNone, kTab, kTwoBlanks };
 // line feed follows the document.
 class Writer {
  public:
+  // Hands the document written so far to a caller that writes it out, so
+  // that a long document is never held whole.
+  using Sink = std::function<void(std::string_view)>;
+  static constexpr std::size_t kSinkChunk = 64 * 1024;
+
   explicit Writer(Indent indent = Indent::kNone);
+  // With a sink, the text goes to `sink` in pieces of about kSinkChunk
+  // bytes as it grows; Text() and Take() hold only what has not gone yet.
+  Writer(Indent indent, Sink sink);
 
   void BeginObject();
   void EndObject();
@@ -59,6 +69,7 @@ class Writer {
   void close(char bracket);
 
   Indent indent_;
+  Sink sink_;
   std::string out_;
   std::vector<Level> levels_;
   bool afterKey_ = false;

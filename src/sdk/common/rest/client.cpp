@@ -24,6 +24,14 @@ Error NewErrorResponse(int statusCode, std::string body) {
   return Error::Response(std::move(message), statusCode, std::move(body));
 }
 
+Error NewDecodeError(const Error& decoderError) {
+  // A decoding error may quote the answer ("last read: ..."); it is shown
+  // with its control characters escaped, and DescribeWithoutContent still
+  // tells it without quoting anything.
+  return Error(tarvenn::terminal::VisibleText(decoderError.Message()), decoderError.Kind())
+      .WithDetail(json::DescribeWithoutContent(decoderError));
+}
+
 Reply Client::Do(const Request& request, const Target& success, const Target& error) const {
   Result<HttpRequest> built = request.Build();
   if (!built) return Reply{std::nullopt, built.error()};
@@ -45,9 +53,9 @@ Reply Client::Do(const Request& request, const Target& success, const Target& er
   Reply reply{std::move(*sent), std::nullopt};
   const HttpResponse& response = *reply.response;
   if (response.statusCode < 200 || response.statusCode > 299) {
-    if (!response.body.empty() && error) {
-      Result<json::Value> tree = json::Parse(response.body);
-      if (tree && !error.IsBytes() && !error.Decode(*tree)) return reply;
+    if (!response.body.empty() && error && !error.IsBytes() &&
+        !error.Decode(response.body, false)) {
+      return reply;
     }
     reply.error = NewErrorResponse(response.statusCode, response.body);
     return reply;
@@ -61,15 +69,8 @@ Reply Client::Do(const Request& request, const Target& success, const Target& er
     reply.error = Error("empty response body");
     return reply;
   }
-  Result<json::Value> tree = json::ParseFirst(response.body);
-  Status failed = tree ? success.Decode(*tree) : Status(tree.error());
-  if (failed) {
-    // A decoding error may quote the answer ("last read: ..."); it is shown
-    // with its control characters escaped, and DescribeWithoutContent
-    // still tells it without quoting anything.
-    reply.error = Error(tarvenn::terminal::VisibleText(failed->Message()), failed->Kind())
-                      .WithDetail(json::DescribeWithoutContent(*failed));
-  }
+  Status failed = success.Decode(response.body, true);
+  if (failed) reply.error = NewDecodeError(*failed);
   return reply;
 }
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "sdk/common/error.h"
-#include "sdk/common/json/decode.h"
-#include "sdk/common/json/value.h"
+#include "sdk/common/json/scan.h"
 #include "sdk/common/rest/header.h"
 #include "sdk/common/rest/request.h"
 #include "sdk/common/rest/transport.h"
@@ -18,7 +18,9 @@ namespace sdk::common::rest {
 // byte sink. A default Target is "none".
 class Target {
  public:
-  using Decoder = std::function<Status(const json::Value&)>;
+  // Decodes a body: its first JSON value when `firstValue`, else the whole
+  // text as one JSON value.
+  using Decoder = std::function<Status(std::string_view body, bool firstValue)>;
   // Saves the value's current state and returns what puts it back.
   using Snapshot = std::function<std::function<void()>()>;
 
@@ -30,7 +32,7 @@ class Target {
   explicit operator bool() const { return decode_ || sink_ != nullptr; }
   bool IsBytes() const { return sink_ != nullptr; }
 
-  Status Decode(const json::Value& value) const { return decode_(value); }
+  Status Decode(std::string_view body, bool firstValue) const { return decode_(body, firstValue); }
   void Write(std::string_view bytes) const { sink_->append(bytes); }
   // Restores the state of the moment of the call; does nothing for a
   // target without a snapshot.
@@ -42,11 +44,14 @@ class Target {
   std::string* sink_ = nullptr;
 };
 
-// A Target over `value`, decoded by the record rules of json/decode.h.
+// A Target over `value`, decoded by the record rules of json/decode.h, read
+// straight from the body (json/scan.h).
 template <class T>
 Target Into(T& value) {
   return Target(
-      [&value](const json::Value& tree) { return json::DecodeInto(tree, value); },
+      [&value](std::string_view body, bool firstValue) {
+        return firstValue ? json::ReadFirstInto(body, value) : json::ReadInto(body, value);
+      },
       [&value]() -> std::function<void()> { return [&value, saved = value] { value = saved; }; });
 }
 
@@ -62,6 +67,11 @@ struct Reply {
 // body's control characters shown escaped (VisibleText); Body() is the body
 // as it came.
 Error NewErrorResponse(int statusCode, std::string body);
+
+// A decoder's error about an answer, made fit to show: any quoted text has
+// its control characters escaped, and Detail() is
+// json::DescribeWithoutContent of the original.
+Error NewDecodeError(const Error& decoderError);
 
 class Client {
  public:

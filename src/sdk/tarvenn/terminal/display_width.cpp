@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include "sdk/common/ascii_run.h"
+
 namespace sdk::tarvenn::terminal {
 namespace {
 
@@ -26,19 +28,28 @@ std::size_t codePointWidth(utf8proc_int32_t codePoint) {
 
 std::size_t DisplayWidth(std::string_view text) {
   std::size_t width = 0;
-  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  utf8proc_ssize_t remaining = static_cast<utf8proc_ssize_t>(text.size());
-  while (remaining > 0) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // Printable ASCII takes one column each, without the Unicode tables.
+    const std::size_t run = sdk::common::AsciiRun<'\x7f'>(text.substr(at));
+    width += run;
+    at += run;
+    if (at == text.size()) break;
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;  // a control character or DEL takes none
+      continue;
+    }
     utf8proc_int32_t codePoint = 0;
-    utf8proc_ssize_t length = utf8proc_iterate(bytes, remaining, &codePoint);
+    utf8proc_ssize_t length =
+        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()) + at,
+                         static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
     if (length <= 0) {
       width += 1;  // a stray byte shows as one replacement character
       length = 1;
     } else {
       width += codePointWidth(codePoint);
     }
-    bytes += length;
-    remaining -= length;
+    at += static_cast<std::size_t>(length);
   }
   return width;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/tarvenn/terminal/table_layout.h"
+
 namespace sdk::tarvenn::terminal {
 
 class OutputStream;
@@ -27,13 +29,15 @@ class PrintableTable {
   void Print();
 
  private:
-  std::string line(const std::vector<std::string>& cells, bool isHeader) const;
-
   OutputStream* writer_;
   std::vector<std::string> headers_;
   bool headerPrinted_ = false;
-  std::vector<std::size_t> maxSizes_;
-  std::vector<std::vector<std::string>> rows_;
+  TableLayout layout_;
+  // The rows since the last Print, kept compact: the cells' texts one after
+  // the other, where each cell ends and where each row's cells end.
+  std::string cellText_;
+  std::vector<std::size_t> cellEnds_;
+  std::vector<std::size_t> rowEnds_;
 };
 
 PrintableTable NewTable(OutputStream& writer, std::vector<std::string> headers);

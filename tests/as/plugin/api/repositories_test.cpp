@@ -170,6 +170,46 @@ TEST_F(RepositoriesTest, GetHistorySendsWholeSecondsInMilliseconds) {
   EXPECT_EQ(api_.Requests().size(), 3u);
 }
 
+// ReadHistory keeps the answer as text instead of decoding it into a list;
+// it judges every answer as GetHistory does.
+TEST_F(RepositoriesTest, ReadHistoryJudgesTheAnswerAsGetHistoryDoes) {
+  struct Case {
+    int status;
+    std::string body;
+    std::size_t records;
+  };
+  const Case cases[] = {
+      {200, R"({"data":[{"startTime":1},{"startTime":2}],"timestamp":7})", 2},
+      {200, R"({"data":[{"startTime":1},{"startTime":"2"}]})", 0},
+      {200, R"({"data":[{"startTime":1},)", 0},
+      {200, " ", 0},
+      {404, R"({"error":"app not found"})", 0},
+      {500, "oops", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    test_support::LoopbackHttpsServer server;
+    server.Reply(c.status, c.body);
+    setenv("AS_SERVER", server.Url().c_str(), 1);
+    auto repository = NewAutoscalingRepository(Client());
+    const auto held = repository->GetHistory("g", std::nullopt, std::nullopt);
+    std::vector<std::int64_t> starts;
+    const auto page = repository->ReadHistory(
+        "g", std::nullopt, std::nullopt,
+        [&](const models::HistoryRecord& record) { starts.push_back(record.StartTime); }, {});
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests()[1].path, server.Requests()[0].path);
+    ASSERT_EQ(page.has_value(), held.has_value());
+    if (!page) {
+      EXPECT_EQ(page.error().Message(), held.error().Message());
+      continue;
+    }
+    EXPECT_EQ(page->Size(), c.records);
+    EXPECT_EQ(starts.size(), c.records);
+    EXPECT_EQ(page->Timestamp(), held->Timestamp);
+  }
+}
+
 TEST_F(RepositoriesTest, ServiceEndpointComesFromTheEnvironmentOrTheApiEndpoint) {
   struct Case {
     std::string server;  // AS_SERVER; empty: unset

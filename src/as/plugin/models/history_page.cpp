@@ -1,0 +1,62 @@
+#include "as/plugin/models/history_page.h"
+
+#include <utility>
+
+#include "sdk/common/json/decode.h"
+#include "sdk/common/json/scan.h"
+
+namespace as::plugin::models {
+
+sdk::common::Result<HistoryPage> HistoryPage::Read(std::string text, const Visitor& visit,
+                                                   const std::function<void()>& restart) {
+  HistoryStream stream;
+  stream.Data.visit = visit;
+  if (sdk::common::json::ScanFirst(text, stream)) {
+    HistoryPage page;
+    page.present_ = stream.Data.present;
+    page.size_ = stream.Data.size;
+    page.timestamp_ = stream.Timestamp;
+    page.text_ = std::move(text);
+    return page;
+  }
+  // The tree applies every rule and words every error; the text is not
+  // needed after it.
+  if (restart) restart();
+  auto decoded = sdk::common::json::DecodeFirst<HistoryResponse>(text);
+  if (!decoded) return std::unexpected(std::move(decoded.error()));
+  HistoryPage page = FromResponse(std::move(*decoded));
+  if (visit) page.ForEachRecord(visit);
+  return page;
+}
+
+HistoryPage HistoryPage::FromResponse(HistoryResponse history) {
+  HistoryPage page;
+  page.held_ = true;
+  page.present_ = history.Data.has_value();
+  if (history.Data) page.records_ = std::move(*history.Data);
+  page.size_ = page.records_.size();
+  page.timestamp_ = history.Timestamp;
+  return page;
+}
+
+void HistoryPage::ForEachRecord(const Visitor& visit) const {
+  if (held_) {
+    for (const HistoryRecord& record : records_) visit(record);
+    return;
+  }
+  HistoryStream stream;
+  stream.Data.visit = visit;
+  // Read once already, so this reading cannot give up.
+  sdk::common::json::ScanFirst(text_, stream);
+}
+
+HistoryStream HistoryPage::Stream() const {
+  HistoryStream stream;
+  stream.Data.present = present_;
+  stream.Data.size = size_;
+  stream.Data.elements = [this](const Visitor& write) { ForEachRecord(write); };
+  stream.Timestamp = timestamp_;
+  return stream;
+}
+
+}  // namespace as::plugin::models

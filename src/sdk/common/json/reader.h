@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sdk::common::json {
+
+// A forward-only reader of JSON text, for decoding records straight from an
+// answer body without building a tree (scan.h).
+//
+// It accepts a strict subset of what Parse (value.h) accepts and reads every
+// value it accepts exactly as Parse would. Whatever it does not handle in
+// exactly that way it refuses: malformed text, bytes that are not UTF-8, a
+// byte order mark, unescaped control characters, lone surrogate escapes,
+// nesting deeper than kMaxDepth. After the first refusal every call fails,
+// and the caller reads the text again through the generic tree, which gives
+// the exact result or error text.
+//
+// Blanks between tokens are skipped by every call.
+class Reader {
+ public:
+  // Deeper nesting is refused here although the tree allows more; the
+  // documents read this way never come close.
+  static constexpr int kMaxDepth = 200;
+
+  enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject, kInvalid };
+
+  // A number token. An integer without fraction or exponent that fits 64
+  // bits is kInteger (also the non-negative ones up to INT64_MAX) or, above
+  // that, kUnsigned; anything else (fraction, exponent, overflow) is kOther
+  // with only `text` set.
+  struct Number {
+    enum class Kind { kInteger, kUnsigned, kOther };
+    Kind kind = Kind::kOther;
+    std::int64_t integer = 0;
+    std::uint64_t unsignedValue = 0;
+    std::string_view text;
+  };
+
+  // The result of stepping through a container.
+  enum class Step { kItem, kEnd, kFailed };
+
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  // The kind of the next value, judged by its first byte; kInvalid at the
+  // end of the text, on a byte that starts no value and after a failure.
+  Kind Peek() {
+    if (failed_) return Kind::kInvalid;
+    skipBlanks();
+    if (position_ >= text_.size()) return Kind::kInvalid;
+    return kindOf(text_[position_]);
+  }
+
+  // Each reads one value of its kind and fails on anything else.
+  bool Null();
+  bool Bool(bool& out);
+  bool ReadNumber(Number& out);
+  // The text of a string value: a view into the source when it has no
+  // escapes, else into a buffer of the reader that the next String call
+  // reuses.
+  bool String(std::string_view& out);
+
+  // Containers. Begin consumes the opening bracket. Next steps to the next
+  // member (after a comma when one is due) and reads its key and colon, or
+  // consumes the closing bracket (kEnd). After kItem the caller reads or
+  // skips exactly one value. A key is valid until the next NextKey.
+  // `expected` is a key that needs no escapes and is likely next: when the
+  // text has it, `key` is `expected` itself (the same characters, so that
+  // a caller may compare data pointers).
+  bool BeginObject();
+  Step NextKey(std::string_view& key, std::string_view expected = {});
+  bool BeginArray();
+  Step NextElement();
+
+  // Reads one value of any kind, checking all of it.
+  bool Skip();
+
+  // Reads one value of any kind and returns its text (without the blanks
+  // around it).
+  bool SkipAndTake(std::string_view& raw);
+
+  // Whether only blanks remain.
+  bool AtEnd();
+
+  bool Failed() const { return failed_; }
+  // The nesting depth of the value being read.
+  int Depth() const { return depth_; }
+
+ private:
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+  // Called for every token, so kept inline.
+  void skipBlanks() {
+    while (position_ < text_.size()) {
+      const char c = text_[position_];
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return;
+      ++position_;
+    }
+  }
+  static Kind kindOf(char first) {
+    switch (first) {
+      case '{':
+        return Kind::kObject;
+      case '[':
+        return Kind::kArray;
+      case '"':
+        return Kind::kString;
+      case 't':
+      case 'f':
+        return Kind::kBool;
+      case 'n':
+        return Kind::kNull;
+      default:
+        return first == '-' || (first >= '0' && first <= '9') ? Kind::kNumber : Kind::kInvalid;
+    }
+  }
+  bool literal(std::string_view word);
+  bool open(Kind kind);
+  Step step(char closing);
+  bool string(std::string_view& out, std::string& scratch);
+  bool escape(std::size_t& at, std::string& out);
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+  int depth_ = 0;
+  bool first_ = false;
+  bool failed_ = false;
+  std::string valueScratch_;
+  std::string keyScratch_;
+};
+
+}  // namespace sdk::common::json

@@ -1,0 +1,118 @@
+#include "as/plugin/commands/history_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "as/plugin/commands/history_command.h"
+#include "as/plugin/commands/history_time.h"
+#include "as/plugin/i18n/i18n.h"
+#include "sdk/i18n/i18n.h"
+#include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/terminal/streams.h"
+#include "sdk/tarvenn/terminal/table.h"
+#include "sdk/tarvenn/terminal/ui.h"
+
+namespace as::plugin::commands {
+namespace {
+
+using models::HistoryRecord;
+using models::HistoryResponse;
+using sdk::tarvenn::terminal::SetColorEnabled;
+using sdk::tarvenn::terminal::StringOutput;
+
+class HistoryTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    i18n::InitT([] { return std::string("en_US"); });
+    sdk::i18n::ResetT();
+    setenv("TZ", "Asia/Kolkata", 1);
+    tzset();
+  }
+  void TearDown() override {
+    unsetenv("TZ");
+    tzset();
+    sdk::tarvenn::terminal::InitColorSupport();
+  }
+};
+
+HistoryRecord record(std::string status, std::string metrics, std::int64_t before,
+                     std::int64_t after) {
+  HistoryRecord made;
+  made.StartTime = 1488391200000 + after * 1000;
+  made.EndTime = made.StartTime + 1500 * before;
+  made.Status = std::move(status);
+  made.InstancesBefore = before;
+  made.InstancesAfter = after;
+  made.Trigger.Metrics = std::move(metrics);
+  made.Trigger.ThresholdType = "upper";
+  made.Trigger.Threshold = 80;
+  made.Trigger.BreachDuration = 120;
+  return made;
+}
+
+// The table a PrintableTable prints from the per-cell functions: what the
+// streamed table must print, byte for byte.
+std::string printableTable(const std::vector<HistoryRecord>& records) {
+  StringOutput out;
+  sdk::tarvenn::terminal::PrintableTable table(
+      out, {i18n::T("Status"), i18n::T("Start Time"), i18n::T("Duration"), i18n::T("Event"),
+            i18n::T("Description"), i18n::T("Instances After")});
+  for (const HistoryRecord& row : records) {
+    table.Add({getStatus(row.Status), formatRFC1123Time(row.StartTime),
+               getDuration(row.StartTime, row.EndTime), getEvent(row),
+               getDescription(row.InstancesBefore, row.InstancesAfter),
+               std::to_string(row.InstancesAfter)});
+  }
+  table.Print();
+  return out.Text();
+}
+
+TEST_F(HistoryTableTest, PrintsWhatAPrintableTableOfTheSameRowsPrints) {
+  HistoryRecord recurring = record("REALIZING", "", 2, 2);
+  recurring.ScheduleType = "RECURRING";
+  HistoryRecord change = record("FAILED", "", 9, 1);
+  change.Trigger.TriggerType = "PolicyChange";
+  const std::vector<HistoryRecord> records = {
+      record("COMPLETED", "Memory", 1, 3),
+      record("COMPLETED", "ResponseTime", 3, 1),
+      record("", "\xe5\x86\x85\xe5\xad\x98", 1, 12),  // wide characters
+      record("OTHER", "two\nlines", 4, 4),            // a cell of two lines
+      recurring,
+      change,
+  };
+  for (bool colours : {false, true}) {
+    SCOPED_TRACE(colours ? "colours" : "plain");
+    SetColorEnabled(colours);
+    StringOutput out;
+    StringOutput errors;
+    sdk::tarvenn::terminal::StringInput in("");
+    sdk::tarvenn::terminal::UI ui(in, out, errors);
+    translateHistory(HistoryResponse{records, 0}, ui);
+    EXPECT_EQ(out.Text(), printableTable(records));
+  }
+}
+
+TEST_F(HistoryTableTest, MetricNamesFromTheServiceAreShownWithoutTheirControlCharacters) {
+  HistoryRecord hostile = record("COMPLETED", "mem\x1b]0;owned\x07\x1b[2J", 1, 2);
+  EXPECT_EQ(getEvent(hostile), "mem\\x1b]0;owned\\x07\\x1b[2J is higher than 80 for 120 seconds.");
+}
+
+TEST_F(HistoryTableTest, MeasuringAgainForgetsEarlierRows) {
+  const models::HistoryPage page =
+      models::HistoryPage::FromResponse(HistoryResponse{std::vector{record("", "m", 1, 1)}, 0});
+  HistoryTable table;
+  table.Measure(record("COMPLETED", "a very long metric name indeed", 1, 1234567));
+  table.Restart();
+  page.ForEachRecord([&table](const HistoryRecord& row) { table.Measure(row); });
+  SetColorEnabled(false);
+  StringOutput out;
+  table.Print(page, out);
+  EXPECT_EQ(out.Text(), printableTable({record("", "m", 1, 1)}));
+}
+
+}  // namespace
+}  // namespace as::plugin::commands
