@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <openssl/x509_vfy.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <new>
@@ -143,6 +144,17 @@ size_t collectBody(char* data, size_t size, size_t count, void* target) {
     return 0;
   }
   try {
+    if (state->body.empty()) {
+      // Room for the announced length at once, so that a long answer is not
+      // copied over and over as it grows (never more than the limit; an
+      // encoded answer only announces its encoded length).
+      curl_off_t announced = -1;
+      state->api->easy_getinfo(state->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      if (announced > 0) {
+        state->body.reserve(
+            std::min(static_cast<size_t>(announced), state->options->maxResponseBytes));
+      }
+    }
     state->body.append(data, bytes);
   } catch (const std::bad_alloc&) {
     state->outOfMemory = true;
