@@ -1,11 +1,15 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sdk/common/error.h"
+#include "sdk/resources/embedded_catalogue.h"
 
 namespace sdk::i18n {
 
@@ -20,8 +24,17 @@ class CatalogueStore {
   // leaving the store unchanged, when the bytes are not such an array.
   sdk::common::Status Add(std::string_view fileName, std::string_view bytes);
 
-  // The template of `id` in the catalogue of `tag`, or null.
-  const std::string* Find(std::string_view tag, std::string_view id) const;
+  // Merges the entries of a catalogue read before (such as one the build
+  // read), in file order, as Add merges those of a parsed catalogue. Their
+  // texts must outlive the store: a catalogue sorted by id is held as it is,
+  // without copying a text.
+  void Add(std::string_view fileName, std::span<const sdk::resources::CatalogueEntry> entries);
+
+  // The template of `id` in the catalogue of `tag`, or nothing.
+  std::optional<std::string_view> Lookup(std::string_view tag, std::string_view id) const;
+
+  // Lookup as a text kept by the store, or null.
+  const std::string* Find(std::string_view tag, std::string_view id);
 
   // Whether the store holds any entry for `tag`.
   bool Has(std::string_view tag) const;
@@ -33,7 +46,16 @@ class CatalogueStore {
   bool Loaded(std::string_view fileName) const { return loaded_.contains(fileName); }
 
  private:
-  std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> catalogues_;
+  // The entries of one language: those merged as copies, and catalogues
+  // held as they are (oldest first, each sorted by id, each id once, no
+  // empty translation). An id in `merged` overrides every held catalogue, so
+  // a catalogue added after something was merged is merged too.
+  struct Catalogue {
+    std::map<std::string, std::string, std::less<>> merged;
+    std::vector<std::vector<sdk::resources::CatalogueEntry>> held;
+  };
+
+  std::map<std::string, Catalogue, std::less<>> catalogues_;
   std::set<std::string, std::less<>> loaded_;
 };
 
@@ -49,11 +71,14 @@ std::string TagOfLocale(std::string_view locale);
 // The process-wide store that both translation functions read.
 CatalogueStore& Catalogues();
 
-// Adds the catalogue asset `assetName`, read through `readAsset`, to
-// Catalogues(), unless it was added before. Only a damaged build fails here,
-// so a failure throws sdk::common::Abort: "Could not load asset '<name>':
-// <why>" or "Could not load translations '<name>': <why>".
+// Adds the catalogue asset `assetName` to Catalogues(), unless it was added
+// before: the entries that `readEntries` (when given) has for it as the build
+// read them, else the asset read through `readAsset`. Only a damaged build
+// fails here, so a failure throws sdk::common::Abort: "Could not load asset
+// '<name>': <why>" or "Could not load translations '<name>': <why>".
 void LoadCatalogue(std::string_view assetName,
-                   sdk::common::Result<std::string> (*readAsset)(std::string_view));
+                   sdk::common::Result<std::string> (*readAsset)(std::string_view),
+                   std::optional<std::vector<sdk::resources::CatalogueEntry>> (*readEntries)(
+                       std::string_view) = nullptr);
 
 }  // namespace sdk::i18n

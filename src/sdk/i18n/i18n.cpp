@@ -18,7 +18,9 @@ constexpr std::string_view kEnglishAsset = "i18n/resources/en_US.all.json";
 constexpr std::string_view kCatalogueSuffix = ".all.json";
 
 // Adds one SDK catalogue to the store, once per process.
-void loadAsset(std::string_view assetName) { LoadCatalogue(assetName, &sdk::resources::Asset); }
+void loadAsset(std::string_view assetName) {
+  LoadCatalogue(assetName, &sdk::resources::Asset, &sdk::resources::Entries);
+}
 
 Translator english() {
   loadAsset(kEnglishAsset);

@@ -12,6 +12,13 @@ using sdk::common::Result;
 
 namespace {
 
+// `name` with every backslash turned into "/".
+std::string canonicalName(std::string_view name) {
+  std::string canonical(name);
+  std::replace(canonical.begin(), canonical.end(), '\\', '/');
+  return canonical;
+}
+
 // The asset name in double quotes, with quotes and backslashes escaped.
 std::string quoted(std::string_view text) {
   std::string out = "\"";
@@ -25,8 +32,7 @@ std::string quoted(std::string_view text) {
 }  // namespace
 
 Result<std::string> AssetStore::Asset(std::string_view name) const {
-  std::string canonical(name);
-  std::replace(canonical.begin(), canonical.end(), '\\', '/');
+  const std::string canonical = canonicalName(name);
   auto asset = std::find_if(assets_.begin(), assets_.end(),
                             [&](const EmbeddedAsset& a) { return a.name == canonical; });
   if (asset == assets_.end()) {
@@ -47,6 +53,20 @@ std::vector<std::string> AssetStore::AssetNames() const {
   names.reserve(assets_.size());
   for (const EmbeddedAsset& asset : assets_) names.emplace_back(asset.name);
   return names;
+}
+
+std::optional<std::vector<CatalogueEntry>> AssetStore::Entries(std::string_view name) const {
+  const std::string canonical = canonicalName(name);
+  auto catalogue = std::find_if(catalogues_.begin(), catalogues_.end(),
+                                [&](const EmbeddedCatalogue& c) { return c.name == canonical; });
+  if (catalogue == catalogues_.end()) return std::nullopt;
+  std::vector<CatalogueEntry> entries;
+  entries.reserve(catalogue->entries.size());
+  for (const EmbeddedEntry& entry : catalogue->entries) {
+    entries.push_back({catalogue->text.substr(entry.id, entry.idSize),
+                       catalogue->text.substr(entry.translation, entry.translationSize)});
+  }
+  return entries;
 }
 
 }  // namespace sdk::resources

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sdk/common/error.h"
+#include "sdk/resources/embedded_catalogue.h"
 
 namespace sdk::resources {
 
@@ -12,5 +14,6 @@ namespace sdk::resources {
 // See AssetStore for the contracts.
 sdk::common::Result<std::string> Asset(std::string_view name);
 std::vector<std::string> AssetNames();
+std::optional<std::vector<CatalogueEntry>> Entries(std::string_view name);
 
 }  // namespace sdk::resources

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "sdk/i18n/catalogue_store.h"
 #include "sdk/i18n/template.h"
+#include "sdk/resources/embedded_catalogue.h"
 
 namespace {
 
@@ -140,6 +145,57 @@ TEST(CatalogueStoreTest, ReadsEveryFormOfEntryAsTheGenericParserDoes) {
   }
 }
 
+// A catalogue held as it was read (sorted or not, with empty texts and ids
+// given twice) merges as its parsed text does, in any order with others, and
+// Find's copies change nothing of what later catalogues override.
+TEST(CatalogueStoreTest, HeldCataloguesMergeAsTheirParsedTexts) {
+  using Entries = std::vector<sdk::resources::CatalogueEntry>;
+  const Entries catalogues[] = {
+      {{"A", "a1"}, {"B", "b1"}, {"C", ""}},
+      {{"B", "b2"}, {"D", "d2"}},
+      {{"D", "d3"}, {"A", "a3"}, {"A", "a4"}, {"C", "c3"}},
+  };
+  const auto text = [](const Entries& entries) {
+    std::string json = "[";
+    for (const auto& [id, translation] : entries) {
+      if (json.size() > 1) json += ",";
+      json += R"({"id":")" + std::string(id) + R"(","translation":")" + std::string(translation) +
+              R"("})";
+    }
+    return json + "]";
+  };
+  const std::string ids[] = {"A", "B", "C", "D", "E"};
+  int order[] = {0, 1, 2};
+  do {
+    for (int held = 0; held < 8; ++held) {  // which catalogues are held
+      SCOPED_TRACE(testing::Message()
+                   << "order " << order[0] << order[1] << order[2] << ", held mask " << held);
+      CatalogueStore parsed;
+      CatalogueStore mixed;
+      for (int step = 0; step < 3; ++step) {
+        const Entries& catalogue = catalogues[order[step]];
+        ASSERT_FALSE(parsed.Add("xx_YY.all.json", text(catalogue)));
+        if ((held >> step) & 1) {
+          mixed.Add("dir/xx_YY.all.json", catalogue);
+        } else {
+          ASSERT_FALSE(mixed.Add("xx_YY.all.json", text(catalogue)));
+        }
+        for (const std::string& id : ids) {
+          SCOPED_TRACE(id);
+          EXPECT_EQ(mixed.Lookup("xx-yy", id), parsed.Lookup("xx-yy", id));
+          const std::string* found = mixed.Find("xx-yy", id);
+          const std::string* expected = parsed.Find("xx-yy", id);
+          ASSERT_EQ(found == nullptr, expected == nullptr);
+          if (found != nullptr) {
+            EXPECT_EQ(*found, *expected);
+          }
+        }
+        EXPECT_EQ(mixed.Size("xx-yy"), parsed.Size("xx-yy"));
+      }
+    }
+  } while (std::next_permutation(std::begin(order), std::end(order)));
+}
+
 TEST(LanguageOfFileTest, DerivesTheTagFromTheFileName) {
   EXPECT_EQ(sdk::i18n::LanguageOfFile("zh_Hans.all.json"), "zh-hans");
   EXPECT_EQ(sdk::i18n::LanguageOfFile("as/plugin/i18n/resources/ja_JA.all.json"), "ja-ja");
@@ -176,6 +232,28 @@ TEST(LoadCatalogueTest, ADamagedBuildAborts) {
     }
   }
   EXPECT_FALSE(sdk::i18n::Catalogues().Loaded("test/xx_ZZ.all.json"));
+}
+
+std::optional<std::vector<sdk::resources::CatalogueEntry>> noEntries(std::string_view) {
+  return std::nullopt;
+}
+
+std::optional<std::vector<sdk::resources::CatalogueEntry>> readEntries(std::string_view) {
+  return std::vector<sdk::resources::CatalogueEntry>{{"OK", "Bien"}};
+}
+
+// Entries the build read are taken without reading the asset; without them
+// the asset is read.
+TEST(LoadCatalogueTest, TakesTheEntriesTheBuildReadBeforeTheAsset) {
+  sdk::i18n::LoadCatalogue("test/xx_QQ.all.json", &missingAsset, &readEntries);
+  EXPECT_EQ(sdk::i18n::Catalogues().Lookup("xx-qq", "OK"), "Bien");
+  try {
+    sdk::i18n::LoadCatalogue("test/xx_RR.all.json", &missingAsset, &noEntries);
+    ADD_FAILURE() << "no abort";
+  } catch (const sdk::common::Abort& abort) {
+    EXPECT_EQ(abort.Text(),
+              "Could not load asset 'test/xx_RR.all.json': Asset test/xx_RR.all.json not found");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sdk/resources/assets.h"
@@ -70,6 +71,29 @@ TEST(AssetStoreTest, FindsNamesWrittenWithEitherSeparatorAndReportsFailures) {
             "Asset dir\\broken.txt can't read by error: Read \"dir/broken.txt\": unexpected EOF");
 
   EXPECT_EQ(store.AssetNames(), (std::vector<std::string>{"dir/hello.txt", "dir/broken.txt"}));
+}
+
+TEST(AssetStoreTest, GivesTheEntriesOfCataloguesTheBuildRead) {
+  constexpr std::string_view kText = "OKGutHelloHallo";
+  const sdk::resources::EmbeddedEntry entries[] = {{0, 2, 2, 3}, {5, 5, 10, 5}};
+  const sdk::resources::EmbeddedCatalogue catalogues[] = {{"dir/de.json", kText, entries}};
+  const EmbeddedAsset assets[] = {{"dir/hello.txt", kHello}};
+  const AssetStore store(assets, catalogues);
+
+  for (std::string_view name : {"dir/de.json", "dir\\de.json"}) {
+    SCOPED_TRACE(name);
+    const auto read = store.Entries(name);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), 2u);
+    EXPECT_EQ((*read)[0].id, "OK");
+    EXPECT_EQ((*read)[0].translation, "Gut");
+    EXPECT_EQ((*read)[1].id, "Hello");
+    EXPECT_EQ((*read)[1].translation, "Hallo");
+  }
+  // An asset kept only compressed, and an unknown name.
+  EXPECT_FALSE(store.Entries("dir/hello.txt"));
+  EXPECT_FALSE(store.Entries("dir/other.json"));
+  EXPECT_FALSE(AssetStore(assets).Entries("dir/de.json"));
 }
 
 TEST(AssetStoreTest, SdkStoreHoldsExactlyItsTenCatalogues) {

@@ -44,7 +44,7 @@ void loadFromAsset(std::string_view locale) {
   const std::string fileName = std::string(locale) + ".all.json";
   const std::string assetName =
       (std::filesystem::path("as") / "plugin" / "i18n" / "resources" / fileName).string();
-  sdk::i18n::LoadCatalogue(assetName, &resources::Asset);
+  sdk::i18n::LoadCatalogue(assetName, &resources::Asset, &resources::Entries);
 }
 
 std::optional<Translator>& current() {

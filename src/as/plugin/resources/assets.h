@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sdk/common/error.h"
+#include "sdk/resources/embedded_catalogue.h"
 
 namespace as::plugin::resources {
 
@@ -13,5 +15,6 @@ namespace as::plugin::resources {
 // for the contracts.
 sdk::common::Result<std::string> Asset(std::string_view name);
 std::vector<std::string> AssetNames();
+std::optional<std::vector<sdk::resources::CatalogueEntry>> Entries(std::string_view name);
 
 }  // namespace as::plugin::resources

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -22,7 +23,9 @@
 #include "as/plugin/resources/assets.h"
 #include "sdk/common/error.h"
 #include "sdk/i18n/catalogue_store.h"
+#include "sdk/i18n/translator.h"
 #include "sdk/resources/assets.h"
+#include "sdk/resources/embedded_catalogue.h"
 
 namespace {
 
@@ -244,6 +247,55 @@ TEST(CataloguesTest, EveryCatalogueIsCompleteAndConsistent) {
       EXPECT_TRUE(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end())
           << "ids not strictly sorted by bytes";
       EXPECT_EQ(ids, englishIds);
+    }
+  }
+}
+
+// The English catalogues are also embedded as the build read them, and that
+// is what the translation functions load: the same entries as their assets,
+// and every id translates alike, its placeholders filled or not.
+TEST(CataloguesTest, EnglishAsTheBuildReadItTranslatesAsItsAsset) {
+  using ReadEntries =
+      std::optional<std::vector<sdk::resources::CatalogueEntry>> (*)(std::string_view);
+  const std::pair<std::string, ReadEntries> readers[] = {
+      {"plug-in", &as::plugin::resources::Entries},
+      {"SDK", &sdk::resources::Entries},
+  };
+  for (const Store& store : stores()) {
+    SCOPED_TRACE(store.label);
+    const std::string name = store.prefix + "en_US.all.json";
+    const auto reader =
+        std::ranges::find(readers, store.label, &std::pair<std::string, ReadEntries>::first);
+    ASSERT_NE(reader, std::end(readers));
+    const auto held = reader->second(name);
+    ASSERT_TRUE(held);
+    const sdk::common::Result<std::string> bytes = store.read(name);
+    ASSERT_TRUE(bytes);
+    const std::optional<Entries> parsed = parseCatalogue(*bytes);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(held->size(), parsed->size());
+    for (std::size_t i = 0; i < held->size(); ++i) {
+      EXPECT_EQ((*held)[i].id, (*parsed)[i].first);
+      EXPECT_EQ((*held)[i].translation, (*parsed)[i].second);
+    }
+
+    sdk::i18n::CatalogueStore fromAsset;
+    ASSERT_FALSE(fromAsset.Add(name, *bytes));
+    sdk::i18n::CatalogueStore fromBuild;
+    fromBuild.Add(name, *held);
+    const sdk::i18n::Translator viaAsset(fromAsset, "en-us");
+    const sdk::i18n::Translator viaBuild(fromBuild, "en-us");
+    EXPECT_EQ(fromBuild.Size("en-us"), fromAsset.Size("en-us"));
+    for (const auto& [id, translation] : *parsed) {
+      SCOPED_TRACE(id);
+      sdk::i18n::TemplateValues values;
+      for (std::string placeholder : placeholders(id)) {
+        values.emplace(placeholder.substr(3, placeholder.size() - 5), "<" + placeholder + ">");
+      }
+      EXPECT_EQ(viaBuild(id), viaAsset(id));
+      EXPECT_EQ(viaBuild(id, values), viaAsset(id, values));
+      EXPECT_EQ(viaBuild(id, {{"Other", std::int64_t{7}}}),
+                viaAsset(id, {{"Other", std::int64_t{7}}}));
     }
   }
 }
