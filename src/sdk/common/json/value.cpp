@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "sdk/common/json/tree_reader.h"
 #include "sdk/common/json/utf8.h"
 #include "sdk/common/strings.h"
 
@@ -117,7 +118,9 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   std::string failureWithoutContent_;
 };
 
-Result<Value> parse(std::string_view text, bool wholeText) {
+}  // namespace
+
+Result<Value> ParseGenerally(std::string_view text, bool wholeText) {
   if (IsBlank(text, kJsonSpace)) {
     return std::unexpected(Error("unexpected end of JSON input", ErrorKind::kDecode)
                                .WithDetail("unexpected end of JSON input"));
@@ -147,8 +150,6 @@ Result<Value> parse(std::string_view text, bool wholeText) {
   return builder.TakeRoot();
 }
 
-}  // namespace
-
 double Value::NumberAsDouble() const {
   switch (kind()) {
     case Kind::kInteger:
@@ -172,9 +173,12 @@ const Value* Value::Find(std::string_view key) const {
   return nullptr;
 }
 
-Result<Value> Parse(std::string_view text) { return parse(text, true); }
+Result<Value> Parse(std::string_view text) {
+  if (std::optional<Value> read = ReadTree(text)) return std::move(*read);
+  return ParseGenerally(text, true);
+}
 
-Result<Value> ParseFirst(std::string_view text) { return parse(text, false); }
+Result<Value> ParseFirst(std::string_view text) { return ParseGenerally(text, false); }
 
 std::string DescribeWithoutContent(const Error& error) {
   if (error.Kind() != ErrorKind::kDecode) return error.Message();

@@ -20,8 +20,10 @@ Result<json::Value::Object> decodeRecordAndRaw(std::string_view bytes, RecordTyp
   Result<json::Value> tree = json::Parse(bytes);
   if (!tree) return std::unexpected(tree.error());
   if (Status failure = json::DecodeInto(*tree, record)) return std::unexpected(*failure);
+  // The record took the text, so it is an object or null: its members are
+  // the map, moved rather than copied.
   json::Value::Object raw;
-  if (Status failure = json::DecodeInto(*tree, raw)) return std::unexpected(*failure);
+  if (tree->kind() == json::Value::Kind::kObject) raw = std::move(tree->AsObject());
   return raw;
 }
 
