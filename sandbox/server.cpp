@@ -16,6 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "sandbox/answer_encoding.h"
 #include "sandbox/certificate.h"
 #include "sandbox/service.h"
 
@@ -88,6 +89,10 @@ Server::Server(Service& service, bool plainHttp, std::size_t maxBodyBytes)
     : service_(service), plainHttp_(plainHttp) {
   server_ = plainHttp ? std::make_unique<httplib::Server>() : makeTlsServer(certificate_);
   server_->set_payload_max_length(maxBodyBytes);
+  // The transport writes an answer's head and body apart: with Nagle's
+  // algorithm the body would wait for the client's delayed acknowledgement
+  // of the head, some 40 ms per answer.
+  server_->set_tcp_nodelay(true);
   // SO_REUSEADDR only: the transport's default adds SO_REUSEPORT, with which
   // a second sandbox would share the port and take half of the requests.
   server_->set_socket_options([](int socket) {
@@ -98,12 +103,21 @@ Server::Server(Service& service, bool plainHttp, std::size_t maxBodyBytes)
     HttpResponse answer = service_.Handle(toRequest(request));
     if (log_) log_(request.method, request.target, answer.status, answer.body.size());
     response.status = answer.status;
-    // The transport compresses answers typed exactly application/json for
-    // clients that accept it, with brotli at its highest quality: over a
-    // minute for a 30 MB history. Large answers go out as they are.
+    // The transport would compress answers typed exactly application/json
+    // itself, with brotli at its highest quality: half a second for a
+    // history of a thousand records. The sandbox encodes them instead, with
+    // gzip at its fastest level for clients that accept gzip, and types them
+    // so that the transport leaves them alone. Answers above 1 MiB go out as
+    // they are, so that a client reads their length before their bytes.
     std::string type = answer.contentType;
-    if (answer.body.size() > kLargestCompressedBody && type == "application/json") {
+    if (type == "application/json") {
       type = "application/json; charset=utf-8";
+      response.set_header("Vary", "Accept-Encoding");
+      if (answer.body.size() <= kLargestCompressedBody &&
+          AcceptsGzip(request.get_header_value("Accept-Encoding"))) {
+        answer.body = Gzip(answer.body);
+        response.set_header("Content-Encoding", "gzip");
+      }
     }
     // Long histories are tens of megabytes: hand the body over, not a copy.
     response.body = std::move(answer.body);

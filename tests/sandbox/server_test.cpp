@@ -78,6 +78,55 @@ TEST(ServerTest, ServesOverTlsOnLoopbackWithErrorBodiesFromTheTransport) {
   EXPECT_FALSE(verifying.Get("/settings/policy/default", headers));
 }
 
+// The sandbox gzips service answers itself, at once, for clients that accept
+// gzip (never with brotli); long answers and other clients get the body as
+// it is.
+TEST(ServerTest, GzipsServiceAnswersForClientsThatAcceptGzip) {
+  Options options;
+  options.apps = {"short", "long"};
+  options.historyRecords = {{"short", 3}, {"long", 4000}};  // 4,000 records: above 1 MiB
+  options.nowMillis = 1765800000000;                        // the same answer every time
+  RunningSandbox sandbox(options, true);
+  httplib::Client client("127.0.0.1", sandbox.Listener().Port());
+  client.set_decompress(false);
+  httplib::Client decoding("127.0.0.1", sandbox.Listener().Port());
+  const httplib::Headers authorized = {
+      {"Authorization", "bearer " + sandbox.Services().Login().accessToken}};
+  auto guidOf = [&](const std::string& name) -> std::string {
+    auto apps =
+        client.Get("/v2/spaces/" + options.spaceGuid + "/apps?q=name%3A" + name, authorized);
+    if (!apps) return "";
+    return json::parse(apps->body)["resources"][0]["metadata"]["guid"];
+  };
+  struct Case {
+    std::string app;
+    std::string acceptEncoding;
+    bool gzip;
+  };
+  const Case cases[] = {
+      {"short", "gzip, deflate, br", true}, {"short", "br", false},
+      {"short", "gzip;q=0, br", false},     {"short", "identity", false},
+      {"long", "gzip, deflate, br", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.app + " / " + c.acceptEncoding);
+    const std::string path = "/v1/autoscaler/apps/" + guidOf(c.app) + "/scalinghistory";
+    httplib::Headers headers = authorized;
+    auto plain = client.Get(path, headers);
+    headers.emplace("Accept-Encoding", c.acceptEncoding);
+    auto encoded = client.Get(path, headers);
+    auto decoded = decoding.Get(path, headers);
+    ASSERT_TRUE(plain && encoded && decoded);
+    ASSERT_EQ(encoded->status, 200);
+    EXPECT_EQ(encoded->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    EXPECT_EQ(encoded->get_header_value("Content-Encoding"), c.gzip ? "gzip" : "");
+    EXPECT_EQ(json::parse(plain->body)["data"].size(), c.app == "long" ? 4000u : 3u);
+    // Not printed on failure: a megabyte.
+    EXPECT_TRUE(decoded->body == plain->body);
+    EXPECT_EQ(encoded->body == plain->body, !c.gzip);
+  }
+}
+
 TEST(ServerTest, KeepsItsStateInTheDataFile) {
   const std::filesystem::path data = tempPath("data.json");
   Options options;
