@@ -44,11 +44,19 @@ class AutoscalingRepository {
                                                                   std::optional<TimePoint> end) = 0;
   // The same request, for histories of any length: the answer is kept as
   // text and its records are read one at a time, first here (each handed
-  // to `visit`, with `restart` as HistoryPage::Read calls it) and again
-  // whenever the page's records are wanted.
+  // to `visit`, with `restart` and `begin` as HistoryPage::Read calls them)
+  // and again whenever the page's records are wanted.
   virtual sdk::common::Result<models::HistoryPage> ReadHistory(
       const std::string& appGuid, std::optional<TimePoint> start, std::optional<TimePoint> end,
-      const models::HistoryPage::Visitor& visit, const std::function<void()>& restart) = 0;
+      const models::HistoryPage::Visitor& visit, const std::function<void()>& restart,
+      const std::function<void(std::size_t textBytes)>& begin) = 0;
+  sdk::common::Result<models::HistoryPage> ReadHistory(const std::string& appGuid,
+                                                       std::optional<TimePoint> start,
+                                                       std::optional<TimePoint> end,
+                                                       const models::HistoryPage::Visitor& visit,
+                                                       const std::function<void()>& restart) {
+    return ReadHistory(appGuid, start, end, visit, restart, {});
+  }
   // GET /v1/autoscaler/apps/<guid>/policy.
   virtual sdk::common::Result<models::Policy> GetPolicy(const std::string& appGuid) = 0;
   // PUT /v1/autoscaler/apps/<guid>/policy/status with {"enable":<enable>}.

@@ -67,19 +67,22 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
   if (!appGuid) return appGuid.error();
 
   // The answer is read as it is checked: the table's columns are sized on
-  // that first reading, and the rows are formatted again when printed, so
-  // that no history is ever held as rows.
+  // that first reading, which also keeps the rows of a short history; a
+  // long one is read and formatted again when printed, so that it is never
+  // held as rows.
   const bool json = invocation.Bool("json");
   std::optional<HistoryTable> table;
   models::HistoryPage::Visitor measure;
   std::function<void()> restart;
+  std::function<void(std::size_t)> begin;
   if (!json) {
     table.emplace();
     measure = [&table](const models::HistoryRecord& record) { table->Measure(record); };
     restart = [&table] { table->Restart(); };
+    begin = [&table](std::size_t textBytes) { table->Expect(textBytes); };
   }
   const auto page = api::NewAutoscalingRepository(context_)->ReadHistory(*appGuid, *start, *end,
-                                                                         measure, restart);
+                                                                         measure, restart, begin);
   if (!page) {
     return Error(T("Error when trying to query auto-scaling policy. Error: {{.ErrorMessage}}",
                    {{"ErrorMessage", page.error().Message()}}));

@@ -12,7 +12,8 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 }  // namespace
 
-HistoryTable::HistoryTable() : headers_(cells_.Headers()), layout_(HistoryCells::kColumns) {}
+HistoryTable::HistoryTable(std::size_t keptRowsLimit)
+    : headers_(cells_.Headers()), layout_(HistoryCells::kColumns), kept_(keptRowsLimit) {}
 
 void HistoryTable::formatRow(const models::HistoryRecord& record) {
   std::size_t ends[HistoryCells::kColumns];
@@ -27,9 +28,17 @@ void HistoryTable::formatRow(const models::HistoryRecord& record) {
 void HistoryTable::Measure(const models::HistoryRecord& record) {
   formatRow(record);
   layout_.Fit(cellViews_, TableLayout::Style::kContent);
+  kept_.Add(cellViews_);
 }
 
-void HistoryTable::Restart() { layout_ = TableLayout(HistoryCells::kColumns); }
+void HistoryTable::Expect(std::size_t textBytes) {
+  if (textBytes > kLongestKeptPage) kept_ = KeptRows(0);
+}
+
+void HistoryTable::Restart() {
+  layout_ = TableLayout(HistoryCells::kColumns);
+  kept_.Clear();
+}
 
 void HistoryTable::Print(const models::HistoryPage& page,
                          sdk::tarvenn::terminal::OutputStream& out) {
@@ -38,14 +47,21 @@ void HistoryTable::Print(const models::HistoryPage& page,
   std::string text;
   text.reserve(kChunk + 4096);
   layout_.AppendRow(text, headers, TableLayout::Style::kHeader);
-  page.ForEachRecord([&](const models::HistoryRecord& record) {
-    formatRow(record);
-    layout_.AppendRow(text, cellViews_, TableLayout::Style::kContent);
+  const auto appendRow = [&](std::span<const std::string_view> cells) {
+    layout_.AppendRow(text, cells, TableLayout::Style::kContent);
     if (text.size() >= kChunk) {
       out.Write(text);
       text.clear();
     }
-  });
+  };
+  if (kept_.Complete() && kept_.Size() == page.Size()) {
+    kept_.ForEach(appendRow);
+  } else {
+    page.ForEachRecord([&](const models::HistoryRecord& record) {
+      formatRow(record);
+      appendRow(cellViews_);
+    });
+  }
   if (!text.empty()) out.Write(text);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "as/plugin/commands/history_cells.h"
+#include "as/plugin/commands/kept_rows.h"
 #include "as/plugin/models/history_page.h"
 #include "sdk/tarvenn/terminal/table_layout.h"
 
@@ -13,13 +14,24 @@ class OutputStream;
 
 namespace as::plugin::commands {
 
-// history-show's table for histories of any length. The rows are not kept:
-// Measure sees each record once to size the columns, Print formats every
-// record again and writes the table through one buffer. The result is the
-// table a PrintableTable of the same rows prints.
+// history-show's table for histories of any length. Measure sees each record
+// once to size the columns; Print writes the table through one buffer. The
+// rows of a short page are kept, compactly, as they are measured, and Print
+// prints those; the rows of a long page are not kept (they would add to the
+// memory its text takes), and Print reads and formats every record again.
+// The result is the table a PrintableTable of the same rows prints.
 class HistoryTable {
  public:
-  HistoryTable();
+  // Kept rows take at most this many bytes by default: some 15,000 rows.
+  static constexpr std::size_t kKeptRowsLimit = 2 * 1024 * 1024;
+  // The longest page text whose rows are kept: some 13,000 records.
+  static constexpr std::size_t kLongestKeptPage = 4 * 1024 * 1024;
+
+  explicit HistoryTable(std::size_t keptRowsLimit = kKeptRowsLimit);
+
+  // Told the size of the page's text before its first record: the rows of
+  // a page longer than kLongestKeptPage are not kept.
+  void Expect(std::size_t textBytes);
 
   // Widens the columns for the row of `record`.
   void Measure(const models::HistoryRecord& record);
@@ -38,6 +50,8 @@ class HistoryTable {
   sdk::tarvenn::terminal::TableLayout layout_;
   std::string row_;
   std::string_view cellViews_[HistoryCells::kColumns];
+
+  KeptRows kept_;
 };
 
 }  // namespace as::plugin::commands

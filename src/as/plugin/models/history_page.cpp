@@ -7,8 +7,10 @@
 
 namespace as::plugin::models {
 
-sdk::common::Result<HistoryPage> HistoryPage::Read(std::string text, const Visitor& visit,
-                                                   const std::function<void()>& restart) {
+sdk::common::Result<HistoryPage> HistoryPage::Read(
+    std::string text, const Visitor& visit, const std::function<void()>& restart,
+    const std::function<void(std::size_t textBytes)>& begin) {
+  if (begin) begin(text.size());
   HistoryStream stream;
   stream.Data.visit = visit;
   if (sdk::common::json::ScanFirst(text, stream)) {

@@ -24,14 +24,16 @@ class HistoryPage {
 
   // Reads `text` (its first JSON value, as an answer body is read) as a
   // HistoryResponse and keeps it, handing each record to `visit` in order.
-  // The records are read straight from the text; when that reading gives
-  // up half-way (see json/scan.h), `restart` (if any) is called, the text
-  // is decoded through the generic tree and the records are visited again
+  // `begin` (if any) is told the text's size before the first record. The
+  // records are read straight from the text; when that reading gives up
+  // half-way (see json/scan.h), `restart` (if any) is called, the text is
+  // decoded through the generic tree and the records are visited again
   // from the first. Fails with the decoding error of a text that is not a
   // history document; nothing has then been visited since the last restart
   // that counts.
-  static sdk::common::Result<HistoryPage> Read(std::string text, const Visitor& visit = {},
-                                               const std::function<void()>& restart = {});
+  static sdk::common::Result<HistoryPage> Read(
+      std::string text, const Visitor& visit = {}, const std::function<void()>& restart = {},
+      const std::function<void(std::size_t textBytes)>& begin = {});
 
   // A page over records already decoded.
   static HistoryPage FromResponse(HistoryResponse history);

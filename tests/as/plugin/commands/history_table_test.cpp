@@ -96,6 +96,38 @@ TEST_F(HistoryTableTest, PrintsWhatAPrintableTableOfTheSameRowsPrints) {
   }
 }
 
+// Rows are kept while they are small; beyond the limit the page is read
+// again. Either way the table is the same.
+TEST_F(HistoryTableTest, PrintsTheSameWithRowsKeptOrReadAgain) {
+  std::vector<HistoryRecord> records;
+  for (int i = 0; i < 40; ++i) {
+    records.push_back(record(i % 3 == 0 ? "FAILED" : "COMPLETED", i % 2 == 0 ? "Memory" : "",
+                             i % 7 + 1, i % 11 + 1));
+  }
+  const models::HistoryPage page = models::HistoryPage::FromResponse(HistoryResponse{records, 0});
+  SetColorEnabled(false);
+  const std::string expected = printableTable(records);
+  struct Case {
+    std::size_t limit;
+    std::size_t textBytes;  // the size of the page's text that the table is told
+  };
+  const Case cases[] = {
+      {0, 10000},                             // nothing kept
+      {2000, 10000},                          // the limit reached half-way
+      {HistoryTable::kKeptRowsLimit, 10000},  // every row kept
+      {HistoryTable::kKeptRowsLimit, HistoryTable::kLongestKeptPage + 1},  // a long page
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.limit << ", " << c.textBytes);
+    HistoryTable table(c.limit);
+    table.Expect(c.textBytes);
+    page.ForEachRecord([&table](const HistoryRecord& row) { table.Measure(row); });
+    StringOutput out;
+    table.Print(page, out);
+    EXPECT_EQ(out.Text(), expected);
+  }
+}
+
 TEST_F(HistoryTableTest, MetricNamesFromTheServiceAreShownWithoutTheirControlCharacters) {
   HistoryRecord hostile = record("COMPLETED", "mem\x1b]0;owned\x07\x1b[2J", 1, 2);
   EXPECT_EQ(getEvent(hostile), "mem\\x1b]0;owned\\x07\\x1b[2J is higher than 80 for 120 seconds.");

@@ -107,3 +107,19 @@ TEST(HistoryPageTest, APageOfDecodedRecordsWritesAsTheResponse) {
 
 }  // namespace
 }  // namespace as::plugin::models
+
+namespace as::plugin::models {
+namespace {
+
+TEST(HistoryPageTest, TellsTheTextSizeBeforeTheFirstRecord) {
+  const std::string body = R"({"data": [{"status": "COMPLETED"}, {"status": "FAILED"}]} trailing)";
+  std::vector<std::string> events;
+  auto page = HistoryPage::Read(
+      body, [&](const HistoryRecord& record) { events.push_back(record.Status); }, {},
+      [&](std::size_t textBytes) { events.push_back(std::to_string(textBytes)); });
+  ASSERT_TRUE(page);
+  EXPECT_EQ(events, (std::vector<std::string>{std::to_string(body.size()), "COMPLETED", "FAILED"}));
+}
+
+}  // namespace
+}  // namespace as::plugin::models
