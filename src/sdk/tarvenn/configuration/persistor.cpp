@@ -61,8 +61,11 @@ class fileChangeLock : public ChangeLock {
 }  // namespace
 
 Result<std::unique_ptr<ChangeLock>> DiskPersistor::LockForChange() {
-  Result<file_helpers::FileLock> lock = file_helpers::FileLock::Acquire(file_helpers::JoinPath(
-      {file_helpers::DirName(filePath_), "." + file_helpers::BaseName(filePath_) + ".lock"}));
+  std::string lockName = ".";
+  lockName += file_helpers::BaseName(filePath_);
+  lockName += ".lock";
+  Result<file_helpers::FileLock> lock = file_helpers::FileLock::Acquire(
+      file_helpers::JoinPath({file_helpers::DirName(filePath_), lockName}));
   if (!lock) return std::unexpected(lock.error());
   // Checked under the lock and before any change is made: a token refresh
   // must not spend its refresh token when the new one cannot be stored.

@@ -368,6 +368,46 @@ TEST(CataloguesTest, FullWidthRulesCatchWhatTheyDescribe) {
   }
 }
 
+// The translation of `id` in `entries`; empty when there is none.
+std::string translationOf(const Entries& entries, std::string_view id) {
+  for (const auto& [entryId, translation] : entries) {
+    if (entryId == id) return translation;
+  }
+  return "";
+}
+
+std::size_t occurrences(std::string_view text, std::string_view needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string_view::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(CataloguesTest, ScheduleHeadingsOfPolicyShowReadAlike) {
+  const Store& plugin = stores().front();
+  ASSERT_TRUE(isPluginStore(plugin));
+  for (const auto& [locale, entries] : loadCatalogues(plugin)) {
+    // The English texts are fixed: "Recurring Schedule(s):" above "Specific
+    // Date(s)" without a colon.
+    if (locale == "en_US") continue;
+    SCOPED_TRACE(locale);
+    // The two headings stand one above the other and end alike.
+    for (const std::string_view heading : {"Recurring Schedule(s)", "Specific Date(s)"}) {
+      const std::string translation = translationOf(entries, heading);
+      EXPECT_TRUE(translation.ends_with(":") || translation.ends_with("：")) << translation;
+    }
+    // The time-zone label brings its own brackets ("(GMT +01:00)
+    // Europe/London") and is never bracketed again.
+    const std::string zone = translationOf(entries, "Schedule(s) in {{.TimeZone}}:");
+    const std::string_view before = std::string_view(zone).substr(0, zone.find("{{.TimeZone}}"));
+    EXPECT_EQ(occurrences(before, "(") + occurrences(before, "（"),
+              occurrences(before, ")") + occurrences(before, "）"))
+        << zone;
+  }
+}
+
 TEST(CataloguesTest, TranslationsTranslateWithTheGlossaryTerms) {
   // Entries that read the same as the English id in that language.
   const std::set<std::pair<std::string, std::string>> sameAsEnglish = {
