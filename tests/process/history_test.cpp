@@ -219,6 +219,37 @@ TEST_F(HistoryShowTest, JsonPrintsTheDocumentWithTabs) {
   EXPECT_EQ(absent.out, "{\n\t\"data\": null,\n\t\"timestamp\": 1\n}\n");
 }
 
+// The answer is judged whole before anything is printed: a fault in its
+// last record prints nothing but the error, as a table and as JSON.
+TEST_F(HistoryShowTest, AFaultInTheLastRecordPrintsOnlyTheError) {
+  const std::string first = R"({"startTime":1,"endTime":2,"status":"COMPLETED"})";
+  struct Case {
+    std::string body;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"({"data":[)" + first + "," + first + R"(,{"instancesAfter":1.5}],"timestamp":9})",
+       "json: cannot unmarshal number 1.5 into field HistoryResponse.data.instancesAfter of type "
+       "int64"},
+      {R"({"data":[)" + first + "," + first + R"(,{"status":3}],"timestamp":9})",
+       "json: cannot unmarshal number into field HistoryResponse.data.status of type string"},
+      {R"({"data":[)" + first + "," + first + R"(,{"startTime":1})",
+       "parse error at line 1, column 123: syntax error while parsing array - unexpected end of "
+       "input; expected ']'"},
+  };
+  for (const Case& c : cases) {
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(c.body + (json ? " --json" : ""));
+      Serve("GET", kHistoryPath, 200, c.body);
+      const auto result = json ? Run({"myapp", "--json"}) : Run({"myapp"});
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "FAILED\nError when trying to query auto-scaling policy. Error: " +
+                                c.error + "\n\n");
+    }
+  }
+}
+
 TEST_F(HistoryShowTest, AnEmptyHistoryPrintsOneSentence) {
   for (const char* body : {R"({"data":[]})", R"({"data":null,"timestamp":5})"}) {
     SCOPED_TRACE(body);

@@ -7,11 +7,11 @@
 #include "as/plugin/api/autoscaling_repository.h"
 #include "as/plugin/commands/command_support.h"
 #include "as/plugin/commands/history_cells.h"
+#include "as/plugin/commands/history_json.h"
 #include "as/plugin/commands/history_table.h"
 #include "as/plugin/i18n/i18n.h"
 #include "as/plugin/models/history_page.h"
 #include "cli/command_invocation.h"
-#include "sdk/common/json/encode.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
 namespace as::plugin::commands {
@@ -32,17 +32,6 @@ void printHistory(const models::HistoryPage& page, HistoryTable& table,
     return;
   }
   table.Print(page, ui.Writer());
-}
-
-// The document as the indented JSON writer gives it, followed by a line
-// feed, written out in pieces as it is made.
-void writeHistoryJson(const models::HistoryPage& page, sdk::tarvenn::terminal::OutputStream& out) {
-  namespace json = sdk::common::json;
-  json::Writer writer(json::Indent::kTab, [&out](std::string_view piece) { out.Write(piece); });
-  json::WriteValue(writer, page.Stream());
-  std::string rest = writer.Take();
-  rest += '\n';
-  out.Write(rest);
 }
 
 // The flag message around a time flag's parse error.
@@ -67,15 +56,21 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
   if (!appGuid) return appGuid.error();
 
   // The answer is read as it is checked: the table's columns are sized on
-  // that first reading, which also keeps the rows of a short history; a
-  // long one is read and formatted again when printed, so that it is never
-  // held as rows.
+  // that first reading, which also keeps the rows of a short history, and
+  // the JSON text of a short history is written then too; a long one is
+  // read and formatted again when printed, so that it is never held twice.
   const bool json = invocation.Bool("json");
   std::optional<HistoryTable> table;
+  std::optional<HistoryJson> document;
   models::HistoryPage::Visitor measure;
   std::function<void()> restart;
   std::function<void(std::size_t)> begin;
-  if (!json) {
+  if (json) {
+    document.emplace();
+    measure = [&document](const models::HistoryRecord& record) { document->Keep(record); };
+    restart = [&document] { document->Restart(); };
+    begin = [&document](std::size_t textBytes) { document->Expect(textBytes); };
+  } else {
     table.emplace();
     measure = [&table](const models::HistoryRecord& record) { table->Measure(record); };
     restart = [&table] { table->Restart(); };
@@ -90,7 +85,7 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
 
   ui_.Writer().TakeWriteError();  // the prompts' and messages' failures do not count
   if (json) {
-    writeHistoryJson(*page, ui_.Writer());
+    document->Print(*page, ui_.Writer());
   } else {
     printHistory(*page, *table, ui_);
   }
