@@ -1,5 +1,6 @@
 #include "sdk/common/json/writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -19,9 +20,33 @@ void appendUnicodeEscape(std::string& out, unsigned codePoint) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(codePoint >> shift) & 0xF];
 }
 
-void appendQuoted(std::string& out, std::string_view text) {
+// Appends the pieces to `out` with one growth of the text.
+template <class... Pieces>
+void appendPieces(std::string& out, const Pieces&... pieces) {
+  const std::size_t start = out.size();
+  const std::size_t size = (std::string_view(pieces).size() + ...);
+  // The length is returned as asked for: some libraries hand the callback
+  // the grown capacity instead.
+  out.resize_and_overwrite(start + size, [&](char* data, std::size_t) {
+    char* at = data + start;
+    ((at = std::copy_n(std::string_view(pieces).data(), std::string_view(pieces).size(), at)), ...);
+    return start + size;
+  });
+}
+
+// The escaped, quoted form of `text` between `before` and `after`. Most
+// texts (keys, statuses, names) need no escape and go in one piece.
+void appendQuoted(std::string& out, std::string_view before, std::string_view text,
+                  std::string_view after) {
+  const std::size_t run = AsciiRun<'"', '\\', '<', '>', '&'>(text);
+  if (run == text.size()) {
+    appendPieces(out, before, std::string_view("\""), text, std::string_view("\""), after);
+    return;
+  }
+  out += before;
   out += '"';
-  for (std::size_t i = 0; i < text.size();) {
+  out += text.substr(0, run);
+  for (std::size_t i = run; i < text.size();) {
     // Printable ASCII other than the quote, the backslash and the three
     // HTML characters is written as it is.
     const std::size_t plain = i + AsciiRun<'"', '\\', '<', '>', '&'>(text.substr(i));
@@ -79,6 +104,7 @@ void appendQuoted(std::string& out, std::string_view text) {
     i += length;
   }
   out += '"';
+  out += after;
 }
 
 // The shortest text that reads back as `value`: plain notation from 1e-6 up
@@ -133,46 +159,45 @@ void appendDouble(std::string& out, double value) {
 
 }  // namespace
 
-Writer::Writer(Indent indent) : indent_(indent) {}
+Writer::Writer(Indent indent) : Writer(indent, nullptr) {}
 
-Writer::Writer(Indent indent, Sink sink) : indent_(indent), sink_(std::move(sink)) {}
+Writer::Writer(Indent indent, Sink sink)
+    : indent_(indent), sink_(std::move(sink)), lineStarts_(indent == Indent::kNone ? "," : ",\n") {}
 
-void Writer::newline() {
-  if (indent_ == Indent::kNone) return;
-  out_ += '\n';
-  if (indent_ == Indent::kTab) {
-    out_.append(levels_.size(), '\t');
-  } else {
-    out_.append(2 * levels_.size(), ' ');
-  }
+std::string_view Writer::lineStart(bool comma) const {
+  const std::size_t width =
+      indent_ == Indent::kNone ? 0 : 1 + (indent_ == Indent::kTab ? 1 : 2) * levels_.size();
+  return std::string_view(lineStarts_).substr(comma ? 0 : 1, width + (comma ? 1 : 0));
 }
 
-void Writer::beforeValue() {
+std::string_view Writer::beforeValue() {
   if (sink_ && out_.size() >= kSinkChunk) {
     sink_(out_);
     out_.clear();
   }
-  if (levels_.empty()) return;
+  if (levels_.empty()) return {};
   if (afterKey_) {
     afterKey_ = false;
-    return;
+    return {};
   }
-  Level& level = levels_.back();
-  if (level.members++ > 0) out_ += ',';
-  newline();
+  return lineStart(levels_.back().members++ > 0);
 }
 
 void Writer::open(char bracket, bool isObject) {
-  beforeValue();
-  out_ += bracket;
+  appendPieces(out_, beforeValue(), std::string_view(&bracket, 1));
   levels_.push_back({isObject, 0});
+  if (indent_ != Indent::kNone) {
+    const std::size_t unit = indent_ == Indent::kTab ? 1 : 2;
+    lineStarts_.resize(std::max(lineStarts_.size(), 2 + unit * levels_.size()),
+                       indent_ == Indent::kTab ? '\t' : ' ');
+  }
 }
 
 void Writer::close(char bracket) {
   bool hadMembers = levels_.back().members > 0;
   levels_.pop_back();
-  if (hadMembers) newline();
-  out_ += bracket;
+  appendPieces(out_, hadMembers ? lineStart(false) : std::string_view(),
+               std::string_view(&bracket, 1));
 }
 
 void Writer::BeginObject() { open('{', true); }
@@ -181,29 +206,22 @@ void Writer::BeginArray() { open('[', false); }
 void Writer::EndArray() { close(']'); }
 
 void Writer::Key(std::string_view key) {
-  beforeValue();
-  appendQuoted(out_, key);
-  out_ += indent_ == Indent::kNone ? ":" : ": ";
+  appendQuoted(out_, beforeValue(), key, indent_ == Indent::kNone ? ":" : ": ");
   afterKey_ = true;
 }
 
-void Writer::String(std::string_view text) {
-  beforeValue();
-  appendQuoted(out_, text);
-}
+void Writer::String(std::string_view text) { appendQuoted(out_, beforeValue(), text, {}); }
 
 void Writer::Integer(std::int64_t value) {
-  beforeValue();
   char buffer[24];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out_.append(buffer, end);
+  appendPieces(out_, beforeValue(), std::string_view(buffer, end));
 }
 
 void Writer::Unsigned(std::uint64_t value) {
-  beforeValue();
   char buffer[24];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out_.append(buffer, end);
+  appendPieces(out_, beforeValue(), std::string_view(buffer, end));
 }
 
 void Writer::Double(double value) {
@@ -213,19 +231,15 @@ void Writer::Double(double value) {
     Null();
     return;
   }
-  beforeValue();
+  out_ += beforeValue();
   appendDouble(out_, value);
 }
 
 void Writer::Bool(bool value) {
-  beforeValue();
-  out_ += value ? "true" : "false";
+  appendPieces(out_, beforeValue(), std::string_view(value ? "true" : "false"));
 }
 
-void Writer::Null() {
-  beforeValue();
-  out_ += "null";
-}
+void Writer::Null() { appendPieces(out_, beforeValue(), std::string_view("null")); }
 
 void Writer::Write(const Value& value) {
   switch (value.kind()) {
@@ -265,7 +279,7 @@ void Writer::Write(const Value& value) {
 
 std::string Quote(std::string_view text) {
   std::string out;
-  appendQuoted(out, text);
+  appendQuoted(out, {}, text, {});
   return out;
 }
 

@@ -63,8 +63,13 @@ class Writer {
     bool isObject = false;
     int members = 0;
   };
-  void beforeValue();
-  void newline();
+  // What goes before the next value: the comma after an earlier member and
+  // the start of its line; nothing after a key. Hands a full text to the
+  // sink first.
+  std::string_view beforeValue();
+  // A line feed and the indentation of the current level, after a comma
+  // when `comma`; only the comma (or nothing) when compact.
+  std::string_view lineStart(bool comma) const;
   void open(char bracket, bool isObject);
   void close(char bracket);
 
@@ -73,6 +78,9 @@ class Writer {
   std::string out_;
   std::vector<Level> levels_;
   bool afterKey_ = false;
+  // A comma, a line feed and the indentation of the deepest level so far,
+  // from which lineStart takes its views.
+  std::string lineStarts_;
 };
 
 // Shorthands: the escaped, quoted form of one text; a whole generic tree.

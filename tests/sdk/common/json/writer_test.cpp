@@ -73,7 +73,8 @@ TEST(WriterTest, DoublesTakeTheShortestFormWithExponentOutsideTheRange) {
 }
 
 TEST(WriterTest, LaysOutEachIndentation) {
-  Value::Object inner{{"list", Value::Array{1, "x"}}, {"empty", Value::Array{}}};
+  // A key and a text that need escapes, each after a line start.
+  Value::Object inner{{"list", Value::Array{1, "x"}}, {"empty", Value::Array{}}, {"<k>", "\"q\""}};
   Value document(Value::Object{
       {"b", Value::Object(inner)}, {"a", true}, {"none", Value::Object{}}, {"z", nullptr}});
   struct Case {
@@ -81,12 +82,15 @@ TEST(WriterTest, LaysOutEachIndentation) {
     std::string text;
   };
   const Case cases[] = {
-      {Indent::kNone, R"({"a":true,"b":{"empty":[],"list":[1,"x"]},"none":{},"z":null})"},
+      {Indent::kNone,
+       R"({"a":true,"b":{"\u003ck\u003e":"\"q\"","empty":[],"list":[1,"x"]},"none":{},"z":null})"},
       {Indent::kTab,
-       "{\n\t\"a\": true,\n\t\"b\": {\n\t\t\"empty\": [],\n\t\t\"list\": [\n\t\t\t1,\n\t\t\t\"x\"\n"
+       "{\n\t\"a\": true,\n\t\"b\": {\n\t\t\"\\u003ck\\u003e\": \"\\\"q\\\"\",\n\t\t\"empty\": "
+       "[],\n\t\t\"list\": [\n\t\t\t1,\n\t\t\t\"x\"\n"
        "\t\t]\n\t},\n\t\"none\": {},\n\t\"z\": null\n}"},
       {Indent::kTwoBlanks,
-       "{\n  \"a\": true,\n  \"b\": {\n    \"empty\": [],\n    \"list\": [\n      1,\n      \"x\"\n"
+       "{\n  \"a\": true,\n  \"b\": {\n    \"\\u003ck\\u003e\": \"\\\"q\\\"\",\n    \"empty\": "
+       "[],\n    \"list\": [\n      1,\n      \"x\"\n"
        "    ]\n  },\n  \"none\": {},\n  \"z\": null\n}"},
   };
   for (const Case& c : cases) {
