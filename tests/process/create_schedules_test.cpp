@@ -256,7 +256,8 @@ TEST_F(CreateSchedulesProcessTest, InvalidAnswersAreExplainedAndAskedAgain) {
     const test_support::ProcessResult result = Create(answers);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "FAILED\nCould not read from input: EOF\n\n");
-    EXPECT_TRUE(result.out.ends_with(expected)) << result.out;
+    // The question the input ended at has its line ended.
+    EXPECT_TRUE(result.out.ends_with(expected + "\n")) << result.out;
   }
 }
 
@@ -268,7 +269,7 @@ TEST_F(CreateSchedulesProcessTest, BadYesNoAnswerIsAskedAgainUntilTheInputEnds) 
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "FAILED\nCould not read from input: EOF\n\n");
   EXPECT_TRUE(result.out.ends_with(question + "perhaps\n" + complaint + question + SavePath() +
-                                   "\n" + complaint + question))
+                                   "\n" + complaint + question + "\n"))
       << result.out;
   EXPECT_FALSE(config_.Exists("policy.json"));
 }

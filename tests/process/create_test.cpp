@@ -274,7 +274,7 @@ TEST_F(CreateProcessTest, InvalidAnswersAreExplainedAndAskedAgain) {
       at += complaint.size();
       EXPECT_EQ(result.out.compare(at, c.question.size(), c.question), 0) << result.out;
     }
-    EXPECT_TRUE(result.out.ends_with(c.question)) << result.out;
+    EXPECT_TRUE(result.out.ends_with(c.question + "\n")) << result.out;
   }
 }
 
@@ -283,7 +283,7 @@ TEST_F(CreateProcessTest, InputEndingMidDialogueFailsAndWritesNothing) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "FAILED\nCould not read from input: EOF\n\n");
   EXPECT_TRUE(
-      result.out.ends_with("Lower threshold to trigger scaling in([1...100]%, default: 30%)> "));
+      result.out.ends_with("Lower threshold to trigger scaling in([1...100]%, default: 30%)> \n"));
 }
 
 // A typo at a yes/no question costs none of the answers given before it.

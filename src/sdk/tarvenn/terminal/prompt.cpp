@@ -253,9 +253,13 @@ Result<std::string> Prompt::read(const std::string& text) {
   bool terminal = IsTerminal(*reader_);
   Result<std::string> line =
       options_.HideInput && terminal ? ReadHiddenLine(*reader_) : readLine(*reader_);
-  if (!line)
+  if (!line) {
+    // The question's line is ended, so that the failure that follows (on a
+    // terminal, after Ctrl-D) starts a line of its own.
+    writer_->Write("\n");
     return std::unexpected(
         Error(sdk::i18n::T("Could not read from input: ") + line.error().Message()));
+  }
   if (options_.HideInput) {
     writer_->Write("\n");
   } else if (!terminal) {

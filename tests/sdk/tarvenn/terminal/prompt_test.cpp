@@ -74,7 +74,8 @@ TEST_F(PromptTest, EndOfInputBeforeANewlineIsAnErrorAndDropsThePartialLine) {
   EXPECT_EQ(answer.value, "");
   ASSERT_TRUE(answer.error);
   EXPECT_EQ(answer.error->Message(), "Could not read from input: EOF");
-  EXPECT_EQ(out_.Text(), "Q> ");
+  // The question's line is ended, so a failure printed next starts its own.
+  EXPECT_EQ(out_.Text(), "Q> \n");
 }
 
 TEST_F(PromptTest, ConfirmAnswers) {
@@ -379,7 +380,7 @@ TEST(StdPromptTest, NewPromptUsesTheProcessWideStreams) {
   EXPECT_FALSE(error);
   EXPECT_EQ(value, 42);
   ASSERT_TRUE(choiceError);
-  EXPECT_EQ(out.Text(), "N (0)> 42\nC\n1. a\nEnter a number ()> ");
+  EXPECT_EQ(out.Text(), "N (0)> 42\nC\n1. a\nEnter a number ()> \n");
   InitColorSupport();
 }
 

@@ -66,7 +66,7 @@ TEST_F(QuestionsTest, UnitShowsInTheComplaints) {
   EXPECT_EQ(console.Transcript(),
             "Q(<=100%, default: 80%)> 150\n"
             "Incorrect input. The input must be smaller than or equal to 100%. Please try again.\n"
-            "Q(<=100%, default: 80%)> ");
+            "Q(<=100%, default: 80%)> \n");
   EXPECT_EQ(value.error().Message(), "Could not read from input: EOF");
 }
 
@@ -89,8 +89,8 @@ TEST_F(QuestionsTest, YesNoQuestionAsksAgainUntilYesOrNo) {
       {"maybe\nyess\ny\n", true, "",
        question + "maybe\n" + complaint + question + "yess\n" + complaint + question + "y\n"},
       {"maybe\n", false, "Could not read from input: EOF",
-       question + "maybe\n" + complaint + question},
-      {"", false, "Could not read from input: EOF", question},
+       question + "maybe\n" + complaint + question + "\n"},
+      {"", false, "Could not read from input: EOF", question + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);

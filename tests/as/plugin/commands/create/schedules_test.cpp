@@ -380,8 +380,8 @@ TEST_F(CreateSchedulesTest, ReadingErrorsEndTheDialogueAndBadYesNoAnswersAreAske
       const std::string transcript = console.Transcript();
       const std::size_t question = transcript.rfind('\n', transcript.rfind("maybe\n")) + 1;
       const std::string asked = transcript.substr(question, transcript.rfind("maybe\n") - question);
-      EXPECT_TRUE(
-          transcript.ends_with("maybe\n" + line("Please enter 'y', 'n', 'yes' or 'no'.") + asked))
+      EXPECT_TRUE(transcript.ends_with("maybe\n" + line("Please enter 'y', 'n', 'yes' or 'no'.") +
+                                       asked + "\n"))
           << transcript;
     }
     typed += answers[count] + "\n";

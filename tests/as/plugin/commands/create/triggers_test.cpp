@@ -115,7 +115,8 @@ TEST_F(CreateTriggersTest, BadIndexesShowTheListAgain) {
         "Choose one of the application types above:> ";
     EXPECT_EQ(console.Transcript(),
               "Creating policy triggers...\n" + list + bad + "\n" +
-                  "Incorrect input. The index must be between 0 and 2. Please try again.\n" + list);
+                  "Incorrect input. The index must be between 0 and 2. Please try again.\n" + list +
+                  "\n");
   }
 }
 
@@ -160,7 +161,7 @@ TEST_F(CreateTriggersTest, UpperThresholdMovesAboveTheLowerOne) {
     Console console("");
     Result<std::int64_t> upper = getUpperThreshold(console.ui, c.lower, c.constraint);
     ASSERT_FALSE(upper.has_value());
-    EXPECT_EQ(console.Transcript(), "Upper threshold to trigger scaling out" + c.prompt + "> ");
+    EXPECT_EQ(console.Transcript(), "Upper threshold to trigger scaling out" + c.prompt + "> \n");
   }
 }
 
