@@ -64,15 +64,28 @@ bool isWrittenWithoutSpaces(char32_t c) {
          (c >= 0x20000 && c <= 0x3FFFF);  // Han extensions B and later
 }
 
+// Punctuation of Chinese and Japanese text ("，", "。", "：", brackets…), which
+// never has a blank before it, whatever it follows.
+bool isFullWidthPunctuation(char32_t c) {
+  return (c >= 0x3000 && c <= 0x303F) ||  // CJK symbols and punctuation
+         (c >= 0xFF01 && c <= 0xFF0F) ||  // full-width ! " # … /
+         (c >= 0xFF1A && c <= 0xFF20) ||  // full-width : ; < = > ? @
+         (c >= 0xFF3B && c <= 0xFF40) ||  // full-width [ \ ] ^ _ `
+         (c >= 0xFF5B && c <= 0xFF60);    // full-width { | } ~ and brackets
+}
+
 // Joins `parts` with `separator`, or with `closeSeparator` where the text on
-// both sides of a join is written without spaces.
+// both sides of a join is written without spaces or the next part opens with
+// full-width punctuation.
 std::string join(const std::vector<std::string>& parts, std::string_view separator,
                  std::string_view closeSeparator) {
   std::string text;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) {
-      const bool close = isWrittenWithoutSpaces(lastCodePoint(parts[i - 1])) &&
-                         isWrittenWithoutSpaces(firstCodePoint(parts[i]));
+      const char32_t next = firstCodePoint(parts[i]);
+      const bool close =
+          isFullWidthPunctuation(next) ||
+          (isWrittenWithoutSpaces(lastCodePoint(parts[i - 1])) && isWrittenWithoutSpaces(next));
       text += close ? closeSeparator : separator;
     }
     text += parts[i];

@@ -86,7 +86,7 @@ TEST_F(HistoryCellsTest, TriggerEventsReadAsOnePhraseInEveryLanguage) {
   const Case cases[] = {
       {"de_DE", "Speicher über dem Schwellenwert von 80% für die Dauer von 120 Sekunden."},
       {"fr_FR", "Mémoire au-dessus du seuil de 80% pendant 120 secondes."},
-      {"zh_Hans", "内存高于 80% 持续 120 秒。"},
+      {"zh_Hans", "内存高于 80%，持续 120 秒。"},
       {"ja_JA", "メモリーが上限しきい値 80% を 120 秒間逸脱。"},
       {"ko_KR", "메모리 상한 임계값 80% 이탈 상태가 120초 동안 지속됨."},
   };

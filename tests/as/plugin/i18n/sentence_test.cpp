@@ -23,8 +23,11 @@ TEST(SentenceTest, BlanksSeparateWordsExceptBetweenChineseOrJapaneseText) {
       {{"Memory", "is higher than", "80%", "for 120 seconds"},
        "Memory is higher than 80% for 120 seconds"},
       {{"Memory", "", "80%", "for 120 seconds"}, "Memory  80% for 120 seconds"},
-      {{"内存", "高于", "80%", "持续 120 秒"}, "内存高于 80% 持续 120 秒"},
-      {{"記憶體", "高於", "80%", "持續 120 秒"}, "記憶體高於 80% 持續 120 秒"},
+      {{"内存", "高于", "80%", "，持续 120 秒"}, "内存高于 80%，持续 120 秒"},
+      {{"記憶體", "高於", "80%", "，持續 120 秒"}, "記憶體高於 80%，持續 120 秒"},
+      // Full-width punctuation has no blank before it, after any text.
+      {{"吞吐量", "低于", "50 请求/秒", "，持续 300 秒"}, "吞吐量低于 50 请求/秒，持续 300 秒"},
+      {{"CustomMetric", "高于", "5", "，持续 60 秒"}, "CustomMetric 高于 5，持续 60 秒"},
       {{"メモリー", "が上限しきい値", "80%", "を 120 秒間逸脱"},
        "メモリーが上限しきい値 80% を 120 秒間逸脱"},
       {{"スループット", "が", "100 リクエスト/秒", "（継続）"},
