@@ -3,16 +3,34 @@
 # starts as-sandbox on a free loopback port, logs a user in through a
 # temporary configuration directory, runs each command with its command line
 # printed first, then stops the sandbox and removes the directory.
-# Usage: scripts/tour.sh [build directory, default build]
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-build="$(realpath -m "${1:-build}")"
+usage="usage: scripts/tour.sh [BUILD_DIR]
+Tours every command of auto-scaling against the local sandbox platform.
+BUILD_DIR holds the built auto-scaling and as-sandbox (default: build, in the
+project directory; a relative path is taken from the current directory)."
+case "${1:-}" in
+  -h | --help)
+    echo "$usage"
+    exit 0
+    ;;
+esac
+if [ "$#" -gt 1 ]; then
+  echo "$usage" >&2
+  exit 2
+fi
+
+# The default is the project's build/; a directory given is taken from where
+# the tour was started.
+if [ "$#" -eq 1 ]; then build="$(realpath -m "$1")"; fi
+cd "$(dirname "$0")/.."
+build="${build:-$(realpath -m build)}"
 plugin="$build/auto-scaling"
 sandbox="$build/as-sandbox"
 for program in "$plugin" "$sandbox"; do
   if [ ! -x "$program" ]; then
-    echo "tour: $program is missing; build the project first (./setup.sh)" >&2
+    echo "tour: $program is missing: build the project first (./setup.sh), or name the" \
+      "directory that holds it (scripts/tour.sh BUILD_DIR)" >&2
     exit 1
   fi
 done

@@ -1,6 +1,7 @@
 // Process entry of the auto-scaling plug-in and its top-level recovery
 // handler.
 #include <fcntl.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,7 +47,8 @@ void initProcess(const char* programPath) {
   // A write to a closed pipe, or beyond the file-size limit, fails like any
   // other write instead of killing the process in the middle of its work
   // (after the service was changed, before a policy is saved, leaving a
-  // temporary file behind).
+  // temporary file behind). A closed pipe on standard output still ends the
+  // run as the signal would, once the work is done (endOfRun).
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   cli::SetProgramPath(programPath != nullptr ? programPath : "");
@@ -54,6 +56,23 @@ void initProcess(const char* programPath) {
   sdk::tarvenn::trace::SetLogger(nullptr);
   sdk::i18n::ResetT();
   as::plugin::i18n::InitT();
+}
+
+// The status a run ends with. When the reader of standard output went away
+// and the run had nothing else to report, it ends as a program killed by
+// SIGPIPE (as git and the core utilities do when piped into head): quietly,
+// and a shell sees status 141. Every file the run wrote is complete by now.
+// A run that failed for another reason keeps its status: its message went to
+// standard error.
+int endOfRun(int status) {
+  if (status != 0 || !sdk::tarvenn::terminal::StdoutWriter().ReaderGone()) return status;
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t brokenPipe;
+  sigemptyset(&brokenPipe);
+  sigaddset(&brokenPipe, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &brokenPipe, nullptr);
+  std::raise(SIGPIPE);
+  return 128 + SIGPIPE;  // only should the signal not end the process
 }
 
 int run(int argc, char* argv[]) {
@@ -97,7 +116,7 @@ int handleOutOfMemory() {
 int main(int argc, char* argv[]) {
   // The only catches in the program.
   try {
-    return run(argc, argv);
+    return endOfRun(run(argc, argv));
   } catch (const sdk::common::Abort& abort) {
     return handleAbort(abort);
   } catch (const std::bad_alloc&) {

@@ -18,9 +18,10 @@ using test_support::ProcessResult;
 class AttachTest : public PolicyCommandTest {
  protected:
   // Runs policy-attach in the directory that holds the policy files.
-  ProcessResult Attach(std::vector<std::string> args, bool colours = false) {
+  ProcessResult Attach(std::vector<std::string> args, bool colours = false,
+                       std::string input = "") {
     args.insert(args.begin(), "policy-attach");
-    return Run(std::move(args), colours, files_.Path());
+    return Run(std::move(args), colours, files_.Path(), std::move(input));
   }
 
   test_support::TempDir files_;
@@ -64,6 +65,42 @@ TEST_F(AttachTest, AFileHoldingNullIsSentAsNull) {
                 "'myapp'.\npolicy is required");
   ASSERT_EQ(server_.Requests().size(), 2u);
   EXPECT_EQ(server_.Requests()[1].body, "null");
+}
+
+// "-p -" reads the policy from standard input, as a pipe brings it; a file
+// named "-" is still "./-".
+TEST_F(AttachTest, DashReadsThePolicyFromStandardInput) {
+  files_.WriteFile("-", R"({"instanceMinCount": 3})");
+  struct Case {
+    std::string file;
+    std::string input;
+    std::string body;  // sent; empty when nothing may be sent
+    std::string err;
+  };
+  const Case cases[] = {
+      {"-", "{\"instanceMinCount\": 2,\n \"instanceMaxCount\": 4}\n",
+       R"({"instanceMaxCount":4,"instanceMinCount":2})", ""},
+      {"./-", "{\"instanceMinCount\": 2}", R"({"instanceMinCount":3})", ""},
+      {"-", "", "", "FAILED\nInvalid contents of JSON file '-'.\n\n"},
+      {"-", "[1]", "", "FAILED\nInvalid contents of JSON file '-'.\n\n"},
+  };
+  Serve("PUT", kPolicyPath, 200, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " < " + c.input);
+    const auto before = server_.Requests().size();
+    ProcessResult result = Attach({"myapp", "-p", c.file}, false, c.input);
+    EXPECT_EQ(result.err, c.err);
+    const std::vector<test_support::RecordedRequest> requests = server_.Requests();
+    if (c.body.empty()) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(requests.size(), before);
+    } else {
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.out, "OK\nSuccessfully set auto-scaling policy of application 'myapp'.\n");
+      ASSERT_EQ(requests.size(), before + 2);
+      EXPECT_EQ(requests.back().body, c.body);
+    }
+  }
 }
 
 // Every failure, in the order the checks run; none prints anything on the

@@ -66,8 +66,11 @@ TEST_F(CreateLanguagesTest, UnitsAndPercentageQuestionsAreTranslated) {
        "入力が正しくありません。値が大きすぎます（上限：3 "
        "インスタンス）。もう一度やり直してください。"
        "\n"},
-      {"zh_Hans", "每次缩减时减少的实例百分比（[1...100] %）> 101\n",
+      // No blank before a percent sign; Korean attaches every unit.
+      {"zh_Hans", "每次缩减时减少的实例百分比（[1...100]%）> 101\n",
        "输入不正确。输入必须小于或等于 3 个实例。请重试。\n"},
+      {"ko_KR", "스케일 인마다 줄일 인스턴스 비율([1...100]퍼센트)> 101\n",
+       "입력이 올바르지 않습니다. 입력은 3개 이하여야 합니다. 다시 시도하십시오.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);

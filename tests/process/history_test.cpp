@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,8 +49,10 @@ class HistoryShowTest : public policy_commands::PolicyCommandTest {
     Serve("GET", kHistoryPath, 200, kHistory);
   }
 
-  test_support::ProcessResult RunIn(const std::string& zone, std::vector<std::string> args,
-                                    bool colours = false) {
+  // How history-show runs: `args` after the command name, the local time
+  // zone `zone`.
+  test_support::ProcessOptions Options(const std::string& zone, std::vector<std::string> args,
+                                       bool colours = false) const {
     test_support::ProcessOptions options;
     args.insert(args.begin(), "history-show");
     options.args = std::move(args);
@@ -58,7 +61,11 @@ class HistoryShowTest : public policy_commands::PolicyCommandTest {
     options.env["ORVANECLOUD_COLOR"] = colours ? "true" : "false";
     options.env["LANG"] = "C";
     options.env["TZ"] = zone;
-    return test_support::RunAutoScaling(options);
+    return options;
+  }
+  test_support::ProcessResult RunIn(const std::string& zone, std::vector<std::string> args,
+                                    bool colours = false) {
+    return test_support::RunAutoScaling(Options(zone, std::move(args), colours));
   }
   test_support::ProcessResult Run(std::vector<std::string> args) {
     return RunIn("UTC", std::move(args));
@@ -164,6 +171,9 @@ TEST_F(HistoryShowTest, SendsOnlyTheGivenTimesAsWholeSecondsInMilliseconds) {
       {{"--end-time=2017-03-01T10:00:00+0800"}, "?endTime=1488333600000"},
       {{"--start-time", "1970-01-01t12:00:00.999z", "--end-time", "1970-01-02T1:00:00-0100"},
        "?endTime=93600000&startTime=43200000"},
+      // RFC 3339, as date -Iseconds and date -Ins print it.
+      {{"--start-time=2026-12-15T05:34:48+00:00", "--end-time=2026-12-15T07:34:48.5+02:00"},
+       "?endTime=1797312888000&startTime=1797312888000"},
       // Beyond the years of a nanosecond clock: exact, neither clamped nor
       // wrapped.
       {{"--start-time=2300-01-01T00:00:00Z"}, "?startTime=10413792000000"},
@@ -180,6 +190,78 @@ TEST_F(HistoryShowTest, SendsOnlyTheGivenTimesAsWholeSecondsInMilliseconds) {
     const auto requests = RequestLines();
     ASSERT_EQ(requests.size(), before + 2);
     EXPECT_EQ(requests.back(), "GET " + kHistoryPath + c.query);
+  }
+}
+
+// Response times are milliseconds, the unit policy-create asks them in,
+// written after the number as the language writes units.
+TEST_F(HistoryShowTest, ResponseTimeEventsAreInMilliseconds) {
+  Serve("GET", kHistoryPath, 200, R"({"data":[
+    {"startTime":1488391200000,"endTime":1488391201000,"status":"COMPLETED",
+     "instancesBefore":2,"instancesAfter":3,"scheduleType":"",
+     "trigger":{"breachDuration":120,"metrics":"ResponseTime","threshold":400,
+                "thresholdType":"upper","triggerType":"MetricRule"}}]})");
+  struct Case {
+    std::string locale;
+    std::string event;
+  };
+  const Case cases[] = {
+      {"en_US", "   Response Time is higher than 400 ms for 120 seconds.   "},
+      {"ko_KR", "   응답 시간 상한 임계값 400ms 이탈 상태가 120초 동안 지속됨.   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    UseLocale(c.locale);
+    const auto result = Run({"myapp"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find(c.event), std::string::npos) << result.out;
+  }
+}
+
+// A reader that goes away (head has its line) ends the run as SIGPIPE
+// would: no message, and the shell sees status 141. A full disk and a
+// closed descriptor still fail the run with the reason.
+TEST_F(HistoryShowTest, AReaderThatGoesAwayEndsTheRunQuietly) {
+  // 10,000 records: far more than a pipe holds, so the pipe is closed while
+  // the table is still being written.
+  std::string body = R"({"data":[)";
+  for (int i = 0; i < 10000; ++i) {
+    if (i > 0) body += ',';
+    body += R"({"startTime":)" + std::to_string(1488391200000 + i * 60000LL) + R"(,"endTime":)" +
+            std::to_string(1488391260000 + i * 60000LL) +
+            R"(,"status":"COMPLETED","instancesBefore":2,"instancesAfter":3,"scheduleType":"",)"
+            R"("trigger":{"breachDuration":120,"metrics":"Memory","threshold":80,)"
+            R"("thresholdType":"upper","triggerType":"MetricRule"}})";
+  }
+  body += R"(],"timestamp":1488600000000})";
+  // A type the test server does not compress: brotli at its highest level
+  // would take seconds for this answer.
+  serviceReplies_["GET " + kHistoryPath] = {200, body, "application/octet-stream", {}};
+  struct Case {
+    std::string flags;
+    std::string redirection;
+    std::string firstLine;  // of the output
+    std::string err;        // of the shell: the run's, then its status
+  };
+  const Case cases[] = {
+      {"", "| head -1", "Status ", "status 141\n"},
+      {"--json", "| head -1", "{", "status 141\n"},
+      {"", ">/dev/full", "", "FAILED\nwrite error: No space left on device\n\nstatus 1\n"},
+      {"--json", ">&-", "", "FAILED\nwrite error: Bad file descriptor\n\nstatus 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags + " " + c.redirection);
+    test_support::ProcessOptions options = Options("UTC", {});
+    options.args = {"-c",
+                    "\"$0\" history-show myapp " + c.flags + " " + c.redirection +
+                        "; echo \"status ${PIPESTATUS[0]}\" >&2",
+                    test_support::AutoScalingExecutable()};
+    const auto result = test_support::RunProcess("/bin/bash", options);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.starts_with(c.firstLine)) << result.out.substr(0, 200);
+    EXPECT_LE(std::count(result.out.begin(), result.out.end(), '\n'), 1);
   }
 }
 
@@ -263,7 +345,8 @@ TEST_F(HistoryShowTest, AnEmptyHistoryPrintsOneSentence) {
 
 TEST_F(HistoryShowTest, FailuresInTheirOrder) {
   const std::string formats =
-      "\nSupported formats are yyyy-MM-ddTHH:mm:ss+/-hhmm, yyyy-MM-ddTHH:mm:ssZ";
+      "\nSupported formats are yyyy-MM-ddTHH:mm:ss+/-hhmm, yyyy-MM-ddTHH:mm:ss+/-hh:mm, "
+      "yyyy-MM-ddTHH:mm:ssZ, each also with fractional seconds (ss.SSS)";
   struct Case {
     std::vector<std::string> args;
     std::string reply;  // the history answer's body (status 404 when set)
@@ -284,10 +367,10 @@ TEST_F(HistoryShowTest, FailuresInTheirOrder) {
        "2017-02-30T10:00:00Z" +
            formats,
        0},
-      {{"myapp", "--end-time=2017-03-01T10:00:00+08:00"},
+      {{"myapp", "--end-time=2017-03-01T10:00:00+08"},
        "",
        "Failed to process flag '--end-time'. Error: Unrecognized date time input: "
-       "2017-03-01T10:00:00+08:00" +
+       "2017-03-01T10:00:00+08" +
            formats,
        0},
       {{"unknown"}, "", "Cannot find application 'unknown'.", 1},

@@ -274,8 +274,8 @@ TEST_F(HostileTest, DataThatCannotBeWrittenFailsTheRun) {
        StandardOutput::kFile,
        "FAILED\nwrite error: No space left on device\n\n"},
       {{"policy-show", "myapp"},
-       StandardOutput::kBrokenPipe,
-       "FAILED\nwrite error: Broken pipe\n\n"},
+       StandardOutput::kClosed,
+       "FAILED\nwrite error: Bad file descriptor\n\n"},
       {{"history-show", "myapp", "--json"},
        StandardOutput::kClosed,
        "FAILED\nwrite error: Bad file descriptor\n\n"},
@@ -292,7 +292,9 @@ TEST_F(HostileTest, DataThatCannotBeWrittenFailsTheRun) {
   }
 }
 
-TEST_F(HostileTest, AClosedPipeNeitherKillsTheRunNorLosesThePolicy) {
+// A reader that went away ends the run quietly, as SIGPIPE would (status
+// 141), but only once its work is done.
+TEST_F(HostileTest, AClosedPipeEndsTheRunQuietlyOnceItsWorkIsDone) {
   Serve("PUT", "/v1/autoscaler/apps/app-guid/policy/status", reply(200, "{}"));
   Serve("GET", "/settings/policy/default", reply(200, kDefaults));
   struct Case {
@@ -303,14 +305,16 @@ TEST_F(HostileTest, AClosedPipeNeitherKillsTheRunNorLosesThePolicy) {
   };
   const Case cases[] = {
       // Its messages are lost, its work is done.
-      {{"policy-enable", "myapp"}, "", 0, ""},
+      {{"policy-enable", "myapp"}, "", 141, ""},
       // The prompts are lost, the dialogue goes on and saves its file.
-      {{"policy-create"}, std::string(kCreateAnswers) + "saved.json\n", 0, ""},
-      // The document itself is lost: a failure.
+      {{"policy-create"}, std::string(kCreateAnswers) + "saved.json\n", 141, ""},
+      // The document itself is lost, as nobody reads it.
+      {{"policy-create"}, std::string(kCreateAnswers) + "\n", 141, ""},
+      // A failure of its own keeps its message and status.
       {{"policy-create"},
-       std::string(kCreateAnswers) + "\n",
+       std::string(kCreateAnswers),
        1,
-       "FAILED\nwrite error: Broken pipe\n\n"},
+       "FAILED\nCould not read from input: EOF\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front() + " " + c.answers);
@@ -490,10 +494,13 @@ TEST_F(HostileTest, ServerTextsReachTheTerminalEscaped) {
       {"history table",
        "GET",
        "/v1/autoscaler/apps/app-guid/scalinghistory",
-       reply(200, R"({"data":[{"startTime":1700000000000,"endTime":1700000060000,)"
-                  R"("status":"COMPLETED","instancesBefore":1,"instancesAfter":2,"trigger":{"metrics":")" +
-                      hostile + R"(","threshold":80,"thresholdType":"upper","breachDuration":60,)"
-                                R"("triggerType":"MetricRule"}}]})"),
+       reply(
+           200,
+           R"({"data":[{"startTime":1700000000000,"endTime":1700000060000,)"
+           R"("status":"COMPLETED","instancesBefore":1,"instancesAfter":2,"trigger":{"metrics":")" +
+               hostile +
+               R"(","threshold":80,"thresholdType":"upper","breachDuration":60,)"
+               R"("triggerType":"MetricRule"}}]})"),
        {"history-show", "myapp"},
        false,
        shown},

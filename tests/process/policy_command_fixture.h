@@ -43,11 +43,7 @@ inline std::string cyan(const std::string& text) { return "\x1b[36;1m" + text + 
 class PolicyCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_support::HostLogin login;
-    login.locale = "en_US";
-    login.sslDisabled = true;
-    login.cfApiEndpoint = server_.Url();
-    test_support::WriteHostConfig(config_.Path(), login);
+    UseLocale("en_US");
     server_.Handle([this](const test_support::RecordedRequest& request) {
       if (request.path == kAppsPath) return appsReply_;
       auto served = serviceReplies_.find(request.method + " " + request.path);
@@ -56,15 +52,25 @@ class PolicyCommandTest : public ::testing::Test {
     });
   }
 
+  // Logs the user in (again) with `locale` as the host's language.
+  void UseLocale(const std::string& locale) {
+    test_support::HostLogin login;
+    login.locale = locale;
+    login.sslDisabled = true;
+    login.cfApiEndpoint = server_.Url();
+    test_support::WriteHostConfig(config_.Path(), login);
+  }
+
   // Answers `method` on `path` of the service with `status` and `body`.
   void Serve(const std::string& method, const std::string& path, int status, std::string body) {
     serviceReplies_[method + " " + path] = reply(status, std::move(body));
   }
 
   test_support::ProcessResult Run(std::vector<std::string> args, bool colours = false,
-                                  std::string workingDirectory = "") {
+                                  std::string workingDirectory = "", std::string input = "") {
     test_support::ProcessOptions options;
     options.args = std::move(args);
+    options.stdinText = std::move(input);
     options.env = test_support::HostEnvironment(config_.Path());
     options.env["AS_SERVER"] = server_.Url();
     options.env["ORVANECLOUD_COLOR"] = colours ? "true" : "false";

@@ -59,8 +59,8 @@ constexpr char kFullPolicySentences[] =
     "  -Remove 20% instance(s) if average Throughput is below 10 requests/s for 600 seconds.\n"
     "\n"
     "Scaling Rule 3: Response Time rule\n"
-    "  -Add 50% instance(s) if average Response Time exceeds 5 seconds for 60 seconds.\n"
-    "  -Remove 1 instance(s) if average Response Time is below 1 seconds for 60 seconds.\n"
+    "  -Add 50% instance(s) if average Response Time exceeds 5 ms for 60 seconds.\n"
+    "  -Remove 1 instance(s) if average Response Time is below 1 ms for 60 seconds.\n"
     "\n"
     "Scaling Rule 4: JVM Heap utilization rule\n"
     "  -Add 3 instance(s) if average JVM Heap utilization exceeds 90 for 300 seconds.\n"
@@ -72,7 +72,8 @@ constexpr char kFullPolicySentences[] =
     "Recurring Schedule(s):\n"
     "  -The number of application instances is limited from 2 to 4 during 08:00 ~ 18:00 every "
     "Mon, Thr.\n"
-    "  -The number of application instances is limited from 1 to 2 during 20:00 ~ 22:00 every .\n"
+    "  -The number of application instances is limited from 1 to 2 during 20:00 ~ 22:00 on no "
+    "day of the week.\n"
     "\n"
     "Specific Date(s)\n"
     "  -The number of the application instances is limited from 3 to 6 during 2024-12-24, "
@@ -84,6 +85,48 @@ TEST_F(PolicyCommandTest, ShowPrintsRulesAndSchedulesAsSentences) {
   ExpectSuccess(result, kFullPolicySentences);
   EXPECT_EQ(RequestLines(),
             (std::vector<std::string>{LookupLine(), std::string("GET ") + kPolicyPath}));
+}
+
+// Response times are milliseconds, the unit policy-create asks them in,
+// written after the number as the language writes units. A recurring
+// schedule without a day reads as a sentence in every language.
+TEST_F(PolicyCommandTest, ShowWritesResponseTimesInMillisecondsAndSchedulesWithoutADay) {
+  Serve("GET", kPolicyPath, 200, R"({"policyState":"ENABLED","instanceMinCount":1,
+    "instanceMaxCount":4,"policyTriggers":[{"metricType":"ResponseTime","breachDuration":120,
+    "lowerThreshold":200,"upperThreshold":1000,"instanceStepCountDown":1,
+    "instanceStepCountUp":2}],"schedules":{"timezone":"","recurringSchedule":[
+    {"minInstCount":2,"maxInstCount":3,"repeatOn":"[]","startTime":"08:00","endTime":"18:00"}]}})");
+  struct Case {
+    std::string locale;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"en_US",
+       {"  -Add 2 instance(s) if average Response Time exceeds 1000 ms for 120 seconds.",
+        "  -Remove 1 instance(s) if average Response Time is below 200 ms for 120 seconds.",
+        "  -The number of application instances is limited from 2 to 3 during 08:00 ~ 18:00 on "
+        "no day of the week."}},
+      {"ko_KR",
+       {"  -응답 시간 평균값이 120초 동안 1000ms보다 높으면 인스턴스 수를 2만큼 늘립니다.",
+        "  -응답 시간 평균값이 120초 동안 200ms보다 낮으면 인스턴스 수를 1만큼 줄입니다.",
+        "  -08:00 ~ 18:00 동안 애플리케이션 인스턴스 수를 2에서 3 사이로 제한하는 스케줄이지만, "
+        "지정된 요일이 없습니다."}},
+      {"zh_Hans",
+       {"  -响应时间的平均值持续 120 秒高于阈值（1000 ms）时，将实例数增加 2。",
+        "  -响应时间的平均值持续 120 秒低于阈值（200 ms）时，将实例数减少 1。",
+        "  -08:00 至 18:00 的实例数限制（2 到 3）未指定星期几，不会生效。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    UseLocale(c.locale);
+    ProcessResult result = Run({"policy-show", "myapp"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(result.out.find("\n" + line + "\n"), std::string::npos) << line << "\n"
+                                                                        << result.out;
+    }
+  }
 }
 
 TEST_F(PolicyCommandTest, ShowWithoutRulesSkipsTheSchedules) {

@@ -1,5 +1,7 @@
 #include "as/plugin/commands/attach_command.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -35,8 +37,11 @@ Status AttachCommand::Run(const cli::CommandInvocation& invocation) {
 
 Status AttachCommand::sendJSONFile(const std::string& fileName, const std::string& appName) {
   // Read up to file_helpers::kMaxFileBytes: a policy is a few KiB, and
-  // /dev/zero or a huge file must not exhaust the memory.
-  Result<std::string> content = sdk::common::file_helpers::ReadFile(fileName);
+  // /dev/zero or a huge file must not exhaust the memory. "-" is standard
+  // input, so that a policy can be piped in (a file named "-" is "./-").
+  Result<std::string> content =
+      fileName == "-" ? sdk::common::file_helpers::ReadAll(STDIN_FILENO, "standard input")
+                      : sdk::common::file_helpers::ReadFile(fileName);
   if (!content) {
     std::string message =
         T("Failed to read policy file '{{.FileName}}'.", {{"FileName", fileName}});

@@ -11,9 +11,9 @@ class CommandInvocation;
 
 namespace as::plugin::commands {
 
-// policy-attach: sends the policy file named by -p to the auto-scaling
-// service for one application of the targeted space. The file must hold one
-// JSON object; its content is the service's to judge.
+// policy-attach: sends the policy file named by -p ("-" for standard input)
+// to the auto-scaling service for one application of the targeted space. The
+// file must hold one JSON object; its content is the service's to judge.
 class AttachCommand : public PolicyCommand {
  public:
   using PolicyCommand::PolicyCommand;

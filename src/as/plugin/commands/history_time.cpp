@@ -109,7 +109,8 @@ std::optional<HistoryInstant> parseUTC(std::string_view text) {
 }
 
 // The second form: a sign, two hour digits and two minute digits of the
-// offset from UTC.
+// offset from UTC, with or without a colon between them (RFC 3339 writes
+// one, as `date -Iseconds` does).
 std::optional<HistoryInstant> parseWithOffset(std::string_view text) {
   Scanner scanner(text);
   const auto local = readLocalTime(scanner);
@@ -121,6 +122,7 @@ std::optional<HistoryInstant> parseWithOffset(std::string_view text) {
     return std::nullopt;
   }
   const auto hours = scanner.Digits(2);
+  if (hours) scanner.Char(':');
   const auto minutes = hours ? scanner.Digits(2) : std::nullopt;
   if (!minutes || !scanner.AtEnd()) return std::nullopt;
   return *local - sign * (std::chrono::hours(*hours) + std::chrono::minutes(*minutes));
@@ -280,10 +282,11 @@ std::string upperCase(std::string_view text) {
 Result<HistoryInstant> parseTime(std::string_view text) {
   if (auto instant = parseUTC(text)) return *instant;
   if (auto instant = parseWithOffset(text)) return *instant;
-  return std::unexpected(Error(i18n::T(
-      "Unrecognized date time input: {{.input}}\nSupported formats are yyyy-MM-ddTHH:mm:ss+/-hhmm, "
-      "yyyy-MM-ddTHH:mm:ssZ",
-      {{"input", std::string(text)}})));
+  return std::unexpected(
+      Error(i18n::T("Unrecognized date time input: {{.input}}\nSupported formats are "
+                    "yyyy-MM-ddTHH:mm:ss+/-hhmm, yyyy-MM-ddTHH:mm:ss+/-hh:mm, "
+                    "yyyy-MM-ddTHH:mm:ssZ, each also with fractional seconds (ss.SSS)",
+                    {{"input", std::string(text)}})));
 }
 
 void appendRFC1123Time(std::string& out, const LocalZone& zone, std::int64_t milliseconds) {

@@ -16,12 +16,13 @@ using HistoryInstant = std::chrono::sys_time<std::chrono::microseconds>;
 
 // Reads a time flag's value, already upper-cased, in one of two forms:
 //   yyyy-MM-ddTH:mm:ssZ        the time is UTC
-//   yyyy-MM-ddTH:mm:ss+hhmm    the time is at that offset from UTC (or -hhmm)
+//   yyyy-MM-ddTH:mm:ss+hhmm    the time is at that offset from UTC (or -hhmm;
+//                              also +hh:mm, as RFC 3339 writes it)
 // The hour has one or two digits, every other field exactly its own number
 // of digits; a fraction of a second (a point and digits) may follow the
 // seconds. Every field must be in range for its date (no 30 February). Any
 // other text fails with the translated two-line "Unrecognized date time
-// input: ..." message naming `text`.
+// input: ..." message naming `text` and the forms.
 sdk::common::Result<HistoryInstant> parseTime(std::string_view text);
 
 // `text` upper-cased letter by letter (Unicode); bytes that are not UTF-8

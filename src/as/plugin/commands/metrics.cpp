@@ -1,6 +1,7 @@
 #include "as/plugin/commands/metrics.h"
 
 #include "as/plugin/i18n/i18n.h"
+#include "as/plugin/i18n/sentence.h"
 
 namespace as::plugin::commands {
 
@@ -15,8 +16,10 @@ std::string MetricLabel(std::string_view metricType) {
 
 std::string MetricUnit(std::string_view metricType) {
   if (metricType == "Memory" || metricType == "HeapUsage") return "%";
-  if (metricType == "Throughput") return T(" requests/s");
-  if (metricType == "ResponseTime") return T(" seconds");
+  if (metricType == "Throughput") return i18n::UnitAfterNumber(T(" requests/s"));
+  // The service measures response times in milliseconds, as policy-create
+  // asks for them.
+  if (metricType == "ResponseTime") return i18n::UnitAfterNumber(T(" ms"));
   return "";
 }
 

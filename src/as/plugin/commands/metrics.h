@@ -14,8 +14,9 @@ namespace as::plugin::commands {
 std::string MetricLabel(std::string_view metricType);
 
 // What follows a threshold of `metricType` directly: "%" for "Memory" and
-// "HeapUsage", the translated " requests/s" for "Throughput" and " seconds"
-// for "ResponseTime" (both begin with a blank), nothing for any other type.
+// "HeapUsage", the translated " requests/s" for "Throughput" and " ms" for
+// "ResponseTime" (each after a blank, or attached where the language writes
+// units so: see i18n::UnitAfterNumber), nothing for any other type.
 std::string MetricUnit(std::string_view metricType);
 
 }  // namespace as::plugin::commands

@@ -68,13 +68,24 @@ void printSchedules(UI& ui, const models::Schedules& schedules) {
     ui.Say(T("There is no recurring schedules."));
   } else {
     for (const models::RecurringSchedule& schedule : *schedules.RecurringSchedule) {
+      i18n::TemplateValues values = {{"MinCount", schedule.MinInstCount},
+                                     {"MaxCount", schedule.MaxInstCount},
+                                     {"StartTime", VisibleText(schedule.StartTime)},
+                                     {"EndTime", VisibleText(schedule.EndTime)}};
+      std::string days = weekDays(schedule.RepeatOn);
+      // Without a day the sentence of the days would read "every ." (and
+      // worse in languages that put the days first): it gets one of its own.
+      if (days.empty()) {
+        ui.Say("  -" + T("The number of application instances is limited from {{.MinCount}} to "
+                         "{{.MaxCount}} during {{.StartTime}} ~ {{.EndTime}} on no day of the "
+                         "week.",
+                         values));
+        continue;
+      }
+      values.emplace("WeekDays", std::move(days));
       ui.Say("  -" + T("The number of application instances is limited from {{.MinCount}} to "
                        "{{.MaxCount}} during {{.StartTime}} ~ {{.EndTime}} every {{.WeekDays}}.",
-                       {{"MinCount", schedule.MinInstCount},
-                        {"MaxCount", schedule.MaxInstCount},
-                        {"StartTime", VisibleText(schedule.StartTime)},
-                        {"EndTime", VisibleText(schedule.EndTime)},
-                        {"WeekDays", weekDays(schedule.RepeatOn)}}));
+                       values));
     }
   }
 

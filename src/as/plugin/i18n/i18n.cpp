@@ -115,6 +115,8 @@ void InitT(const LocaleSource& configuredLocale) {
   current() = Init(configuredLocale, detection::SystemLocaleDetector());
 }
 
+const std::string& LanguageTag() { return bound().Tag(); }
+
 void SetT(Translator translator) { current() = std::move(translator); }
 
 void ResetT() { current().reset(); }

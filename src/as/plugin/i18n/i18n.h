@@ -31,6 +31,9 @@ using sdk::i18n::Translator;
 std::string T(std::string_view id);
 std::string T(std::string_view id, const TemplateValues& values);
 
+// The language tag of the catalogue T is bound to ("de-de", "zh-hans").
+const std::string& LanguageTag();
+
 // Returns the locale configured in the host's core configuration ("Locale"),
 // or "" when none is set or the file cannot be read.
 using LocaleSource = std::function<std::string()>;

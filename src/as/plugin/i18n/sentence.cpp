@@ -1,7 +1,10 @@
 #include "as/plugin/i18n/sentence.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
+
+#include "as/plugin/i18n/i18n.h"
 
 namespace as::plugin::i18n {
 
@@ -102,6 +105,21 @@ std::string JoinList(const std::vector<std::string>& items) { return join(items,
 std::string EndSentence(std::string sentence) {
   sentence += isWrittenWithoutSpaces(lastCodePoint(sentence)) ? "。" : ".";
   return sentence;
+}
+
+bool AttachesUnits(std::string_view languageTag) {
+  // Of the catalogues' languages only Korean writes units so; the glossary
+  // keeps this rule with the other rules per language.
+  return languageTag.substr(0, languageTag.find('-')) == "ko";
+}
+
+std::string UnitAfterNumber(std::string_view unit) {
+  unit.remove_prefix(std::min(unit.find_first_not_of(' '), unit.size()));
+  if (unit.empty()) return "";
+  std::string text;
+  if (unit != "%" && !AttachesUnits(LanguageTag())) text = " ";
+  text += unit;
+  return text;
 }
 
 }  // namespace as::plugin::i18n

@@ -78,26 +78,28 @@ std::string BaseName(std::string_view path) {
 Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(SystemError("open", path, errno));
+  Result<std::string> content = ReadAll(fd, path, maxBytes);
+  close(fd);
+  return content;
+}
+
+Result<std::string> ReadAll(int fd, std::string_view name, std::size_t maxBytes) {
   std::string content;
   char buffer[65536];
   for (;;) {
     ssize_t count = read(fd, buffer, sizeof buffer);
     if (count < 0) {
       if (errno == EINTR) continue;
-      int code = errno;
-      close(fd);
-      return std::unexpected(SystemError("read", path, code));
+      return std::unexpected(SystemError("read", name, errno));
     }
     if (count == 0) break;
     if (static_cast<std::size_t>(count) > maxBytes - content.size()) {
-      close(fd);
-      Error tooLarge = SystemError("read", path, EFBIG);
+      Error tooLarge = SystemError("read", name, EFBIG);
       return std::unexpected(
           Error(tooLarge.Message() + " (more than " + SizeText(maxBytes) + ")").WithCode(EFBIG));
     }
     content.append(buffer, static_cast<std::size_t>(count));
   }
-  close(fd);
   return content;
 }
 

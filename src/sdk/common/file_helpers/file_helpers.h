@@ -43,6 +43,11 @@ inline constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 // large (more than 16 MiB)".
 Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
 
+// What is left to read from the open descriptor `fd` (standard input, for
+// one), up to its end, with the limit and the errors of ReadFile; `name`
+// stands for the path in their messages. The descriptor stays open.
+Result<std::string> ReadAll(int fd, std::string_view name, std::size_t maxBytes = kMaxFileBytes);
+
 // Creates `path` and any missing parents with `mode`. Success when it is
 // already a directory.
 Status MakeDirs(const std::string& path, mode_t mode);

@@ -50,6 +50,13 @@ void appendHeaders(std::string& out, const common::rest::Header& header) {
   }
 }
 
+// A translated heading of the dump ("REQUEST:") in its colour and the blank
+// that follows it; none after the full-width colon that Chinese and
+// Japanese end it with ("要求：[…]").
+std::string heading(const std::string& text) {
+  return terminal::HeaderColor(text) + (text.ends_with("\uFF1A") ? "" : " ");
+}
+
 }  // namespace
 
 std::string DumpRequest(const HttpRequest& request, bool withBody) {
@@ -80,7 +87,6 @@ TraceLoggingTransport::TraceLoggingTransport(std::shared_ptr<common::rest::Trans
 
 common::Result<HttpResponse> TraceLoggingTransport::RoundTrip(const HttpRequest& request) {
   using sdk::i18n::T;
-  using terminal::HeaderColor;
   trace::Printer& logger = trace::Logger();
   // Untraced runs skip the dumps: they would copy every body for nothing.
   if (logger.Discards()) return inner_->RoundTrip(request);
@@ -90,7 +96,7 @@ common::Result<HttpResponse> TraceLoggingTransport::RoundTrip(const HttpRequest&
       common::rest::HeaderValue(request.header, "Content-Type").find("multipart/form-data") !=
       std::string::npos;
   std::string requestDump = "\n";
-  requestDump += HeaderColor(T("REQUEST:")) + " [" + timestamp(start) + "]\n";
+  requestDump += heading(T("REQUEST:")) + "[" + timestamp(start) + "]\n";
   requestDump += trace::Sanitize(DumpRequest(request, !multipart)) + "\n";
   logger.Print(requestDump);
   if (multipart) logger.Println("[MULTIPART/FORM-DATA CONTENT HIDDEN]");
@@ -104,8 +110,8 @@ common::Result<HttpResponse> TraceLoggingTransport::RoundTrip(const HttpRequest&
   char milliseconds[32];
   std::snprintf(milliseconds, sizeof milliseconds, "%.0fms", elapsed);
   std::string responseDump = "\n";
-  responseDump += HeaderColor(T("RESPONSE:")) + " [" + timestamp(arrival) + "] ";
-  responseDump += HeaderColor(T("Elapsed:")) + " " + milliseconds + "\n";
+  responseDump += heading(T("RESPONSE:")) + "[" + timestamp(arrival) + "] ";
+  responseDump += heading(T("Elapsed:")) + milliseconds + "\n";
   responseDump += trace::Sanitize(DumpResponse(*response)) + "\n";
   logger.Print(responseDump);
   return response;

@@ -9,10 +9,16 @@
 namespace sdk::tarvenn::terminal {
 
 void FdOutput::Write(std::string_view bytes) {
+  // Nobody reads what would follow.
+  if (readerGone_) return;
   while (!bytes.empty()) {
     ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) {
+        readerGone_ = true;
+        return;
+      }
       // The caller goes on; the failure waits for TakeWriteError.
       if (writeError_ == 0) writeError_ = errno;
       return;

@@ -11,7 +11,10 @@ namespace sdk::tarvenn::terminal {
 // Where console output goes. Write errors do not stop the caller: prompts
 // and messages go on whether or not they reach the console. The first
 // failure is remembered for the output whose loss matters (a document the
-// user asked for), which asks TakeWriteError.
+// user asked for), which asks TakeWriteError. A reader that went away (a
+// pipe closed at its other end) is no failure of the writer: the stream
+// drops everything written after that and says so through ReaderGone, so
+// that the process can end as a program killed by SIGPIPE would.
 class OutputStream {
  public:
   virtual ~OutputStream() = default;
@@ -19,8 +22,10 @@ class OutputStream {
   // The operating-system file behind the stream, or -1 when there is none.
   virtual int Fd() const { return -1; }
   // The errno of the first write that failed since the last call, 0 when
-  // every write went through; forgets it.
+  // every write went through or the reader went away; forgets it.
   virtual int TakeWriteError() { return 0; }
+  // Whether a write found no reader at the other end (EPIPE). Stays set.
+  virtual bool ReaderGone() const { return false; }
 };
 
 // Where answers are read from.
@@ -41,10 +46,12 @@ class FdOutput : public OutputStream {
   void Write(std::string_view bytes) override;
   int Fd() const override { return fd_; }
   int TakeWriteError() override;
+  bool ReaderGone() const override { return readerGone_; }
 
  private:
   int fd_;
   int writeError_ = 0;
+  bool readerGone_ = false;
 };
 
 class FdInput : public InputStream {
@@ -83,8 +90,9 @@ class StringInput : public InputStream {
 
 // For output that is the point of a command (a document, a table, the
 // metadata): "write error: <reason>" when a write to `stream` failed since
-// the last TakeWriteError, so that a full disk or a closed pipe does not end
-// in success with the data lost.
+// the last TakeWriteError, so that a full disk or a closed descriptor does
+// not end in success with the data lost. A reader that went away is not
+// reported here (see OutputStream::ReaderGone).
 sdk::common::Status CheckWritten(OutputStream& stream);
 
 // The process-wide standard streams. They start as the real descriptors 0, 1

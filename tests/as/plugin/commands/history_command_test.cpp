@@ -65,8 +65,8 @@ TEST_F(HistoryCellsTest, TriggerEventsNameMetricComparisonThresholdWithUnitAndDu
       {triggered("Memory", "upper", 80), "Memory is higher than 80% for 120 seconds."},
       {triggered("Throughput", "lower", 10),
        "Throughput is lower than 10 requests/s for 120 seconds."},
-      {triggered("ResponseTime", "upper", 3),
-       "Response Time is higher than 3 seconds for 120 seconds."},
+      // The service measures response times in milliseconds.
+      {triggered("ResponseTime", "upper", 3), "Response Time is higher than 3 ms for 120 seconds."},
       {triggered("JVMHeapUsage", "upper", 512),
        "JVM Heap utilization is higher than 512 for 120 seconds."},
       {triggered("HeapUsage", "lower", 30), "Heap utilization is lower than 30% for 120 seconds."},
@@ -84,10 +84,10 @@ TEST_F(HistoryCellsTest, TriggerEventsReadAsOnePhraseInEveryLanguage) {
     const char* event;
   };
   const Case cases[] = {
-      {"de_DE", "Speicher über dem Schwellenwert von 80% für die Dauer von 120 Sekunden."},
+      {"de_DE", "Arbeitsspeicher über dem Schwellenwert von 80% für die Dauer von 120 Sekunden."},
       {"fr_FR", "Mémoire au-dessus du seuil de 80% pendant 120 secondes."},
       {"zh_Hans", "内存高于 80%，持续 120 秒。"},
-      {"ja_JA", "メモリーが上限しきい値 80% を 120 秒間逸脱。"},
+      {"ja_JA", "メモリーが上限超過、しきい値 80%、120 秒間継続。"},
       {"ko_KR", "메모리 상한 임계값 80% 이탈 상태가 120초 동안 지속됨."},
   };
   for (const Case& c : cases) {
@@ -186,13 +186,15 @@ TEST_F(HistoryCellsTest, TimeFlagsAreUpperCasedAndOptional) {
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().Message(),
             "Unrecognized date time input: \nSupported formats are yyyy-MM-ddTHH:mm:ss+/-hhmm, "
-            "yyyy-MM-ddTHH:mm:ssZ");
+            "yyyy-MM-ddTHH:mm:ss+/-hh:mm, yyyy-MM-ddTHH:mm:ssZ, each also with fractional seconds "
+            "(ss.SSS)");
 
   const auto shown = processTimeFlag("end-time", parse({"app", "--end-time", "2017-03-01t10:00"}));
   ASSERT_FALSE(shown);
   EXPECT_EQ(shown.error().Message(),
             "Unrecognized date time input: 2017-03-01T10:00\nSupported formats are "
-            "yyyy-MM-ddTHH:mm:ss+/-hhmm, yyyy-MM-ddTHH:mm:ssZ");
+            "yyyy-MM-ddTHH:mm:ss+/-hhmm, yyyy-MM-ddTHH:mm:ss+/-hh:mm, yyyy-MM-ddTHH:mm:ssZ, each "
+            "also with fractional seconds (ss.SSS)");
 }
 
 }  // namespace

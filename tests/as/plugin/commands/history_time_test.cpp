@@ -47,7 +47,7 @@ class HistoryTimeTest : public ::testing::Test {
 // Microseconds since 1970 of a parsed flag value.
 std::int64_t micros(const HistoryInstant& instant) { return instant.time_since_epoch().count(); }
 
-TEST_F(HistoryTimeTest, ParsesBothZoneFormsWithOptionalHourDigitAndFraction) {
+TEST_F(HistoryTimeTest, ParsesTheZoneFormsWithOptionalHourDigitAndFraction) {
   struct Case {
     const char* input;
     std::int64_t micros;
@@ -56,6 +56,11 @@ TEST_F(HistoryTimeTest, ParsesBothZoneFormsWithOptionalHourDigitAndFraction) {
       {"2017-03-01T10:00:00Z", 1488362400'000000},
       {"2017-03-01T10:00:00+0800", 1488362400'000000 - 8 * 3600'000000LL},
       {"2017-03-01T10:00:00-0530", 1488362400'000000 + 330 * 60'000000LL},
+      // RFC 3339 offsets, as date -Iseconds and -Ins print them.
+      {"2017-03-01T10:00:00+08:00", 1488362400'000000 - 8 * 3600'000000LL},
+      {"2017-03-01T10:00:00-05:30", 1488362400'000000 + 330 * 60'000000LL},
+      {"2026-12-15T05:34:48+00:00", 1797312888'000000},
+      {"2026-12-15T05:34:48.123456789+01:00", 1797312888'123456 - 3600'000000LL},
       {"2017-03-01T9:05:07Z", 1488362400'000000 - 3600'000000LL + 307'000000},
       {"1970-01-01T12:00:00.999Z", 43200'999000},
       {"1970-01-01T00:00:00.5+0000", 500000},
@@ -76,13 +81,16 @@ TEST_F(HistoryTimeTest, ParsesBothZoneFormsWithOptionalHourDigitAndFraction) {
 TEST_F(HistoryTimeTest, RejectsEverythingElseWithTheTwoLineMessage) {
   const char* const inputs[] = {
       "",
-      "2017-03-01T10:00:00",        // no zone
-      "2017-03-01T10:00:00+08:00",  // colon in the offset
-      "2017-03-01T10:00:00+08",     // short offset
-      "2017-03-01T10:00:00Z ",      // trailing text
-      "2017-03-01t10:00:00z",       // lower case is only fine after upper-casing
-      "2017-02-30T10:00:00Z",       // no 30 February
-      "2023-02-29T10:00:00Z",       // not a leap year
+      "2017-03-01T10:00:00",     // no zone
+      "2017-03-01T10:00:00+08",  // short offset
+      "2017-03-01T10:00:00+08:0",
+      "2017-03-01T10:00:00+08::00",
+      "2017-03-01T10:00:00+0:800",
+      "2017-03-01T10:00:00Z+00:00",
+      "2017-03-01T10:00:00Z ",  // trailing text
+      "2017-03-01t10:00:00z",   // lower case is only fine after upper-casing
+      "2017-02-30T10:00:00Z",   // no 30 February
+      "2023-02-29T10:00:00Z",   // not a leap year
       "2017-13-01T10:00:00Z",
       "2017-00-01T10:00:00Z",
       "2017-03-00T10:00:00Z",
@@ -101,9 +109,11 @@ TEST_F(HistoryTimeTest, RejectsEverythingElseWithTheTwoLineMessage) {
     SCOPED_TRACE(input);
     const auto instant = parseTime(input);
     ASSERT_FALSE(instant);
-    EXPECT_EQ(instant.error().Message(),
-              std::string("Unrecognized date time input: ") + input +
-                  "\nSupported formats are yyyy-MM-ddTHH:mm:ss+/-hhmm, yyyy-MM-ddTHH:mm:ssZ");
+    EXPECT_EQ(
+        instant.error().Message(),
+        std::string("Unrecognized date time input: ") + input +
+            "\nSupported formats are yyyy-MM-ddTHH:mm:ss+/-hhmm, yyyy-MM-ddTHH:mm:ss+/-hh:mm, "
+            "yyyy-MM-ddTHH:mm:ssZ, each also with fractional seconds (ss.SSS)");
   }
 }
 

@@ -52,7 +52,7 @@ TEST_F(ShowPolicyTest, MetricLabelsAndUnits) {
       {"Memory", "Memory", "%"},
       {"HeapUsage", "Heap utilization", "%"},
       {"Throughput", "Throughput", " requests/s"},
-      {"ResponseTime", "Response Time", " seconds"},
+      {"ResponseTime", "Response Time", " ms"},
       {"JVMHeapUsage", "JVM Heap utilization", ""},
       {"CPU", "CPU", ""},
       {"memory", "memory", ""},  // names are matched exactly
@@ -69,6 +69,11 @@ TEST_F(ShowPolicyTest, MetricWordsFollowTheLocale) {
   EXPECT_NE(MetricLabel("ResponseTime"), "Response Time");
   EXPECT_EQ(MetricLabel("ResponseTime"), as::plugin::i18n::T("Response Time"));
   EXPECT_EQ(MetricUnit("Throughput"), as::plugin::i18n::T(" requests/s"));
+  // Korean attaches units to their numbers.
+  as::plugin::i18n::InitT([] { return std::string("ko_KR"); });
+  EXPECT_EQ(MetricUnit("Throughput"), "건/초");
+  EXPECT_EQ(MetricUnit("ResponseTime"), "ms");
+  EXPECT_EQ(MetricUnit("Memory"), "%");
 }
 
 TEST_F(ShowPolicyTest, WeekDaysNeverFail) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -19,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "as/plugin/i18n/i18n.h"
 #include "as/plugin/i18n/migration_link.h"
+#include "as/plugin/i18n/sentence.h"
 #include "as/plugin/resources/assets.h"
 #include "sdk/common/error.h"
 #include "sdk/i18n/catalogue_store.h"
@@ -41,12 +44,18 @@ struct Store {
   std::size_t entryCount;
 };
 
-// The plug-in's own ids beyond the fixed set: the unit texts and the two
-// percentage questions of policy-create.
+// The plug-in's own ids beyond the fixed set: the unit texts, the two
+// percentage questions of policy-create, the time forms a time flag takes
+// and the recurring schedule without a day.
 const std::set<std::string> kPluginAdditions = {
+    " ms",
     "Failed to save policy file '{{.FileName}}'. Error: {{.ErrorMessage}}",
     "Number of instance percentage to increase per scaling out",
     "Number of instance percentage to reduce per scaling in",
+    "The number of application instances is limited from {{.MinCount}} to {{.MaxCount}} during "
+    "{{.StartTime}} ~ {{.EndTime}} on no day of the week.",
+    "Unrecognized date time input: {{.input}}\nSupported formats are yyyy-MM-ddTHH:mm:ss+/-hhmm, "
+    "yyyy-MM-ddTHH:mm:ss+/-hh:mm, yyyy-MM-ddTHH:mm:ssZ, each also with fractional seconds (ss.SSS)",
     "instance(s)",
     "percent",
 };
@@ -408,6 +417,71 @@ TEST(CataloguesTest, ScheduleHeadingsOfPolicyShowReadAlike) {
   }
 }
 
+// The blanks between each count placeholder of `text` and the unit word
+// that follows it (a word begins with a letter, not with punctuation, a
+// digit or another placeholder), for every such placeholder.
+std::vector<std::size_t> blanksBeforeUnits(const std::string& text) {
+  std::vector<std::size_t> found;
+  for (const std::string_view name : {"{{.BreachDuration}}", "{{.Gap}}", "{{.Threshold}}"}) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+      const std::size_t start = at + name.size();
+      const std::size_t word = text.find_first_not_of(' ', start);
+      if (word == std::string::npos) continue;
+      const char32_t first = codePoints(std::string_view(text).substr(word, 4)).front();
+      const bool letter = first < 0x80 ? std::isalpha(static_cast<int>(first)) != 0
+                                       : !isFullWidthPunctuation(first);
+      if (letter) found.push_back(word - start);
+    }
+  }
+  return found;
+}
+
+TEST(CataloguesTest, UnitsFollowTheirNumbersAsEachLanguageWritesThem) {
+  const Store& plugin = stores().front();
+  ASSERT_TRUE(isPluginStore(plugin));
+  // What the code writes after a number, in each language.
+  const std::map<std::string, std::pair<std::string, std::string>> examples = {
+      {"de_DE", {"300 Sekunden", "1 Instanz(en)"}}, {"en_US", {"300 seconds", "1 instance(s)"}},
+      {"ja_JA", {"300 秒", "1 インスタンス"}},      {"ko_KR", {"300초", "1개"}},
+      {"zh_Hans", {"300 秒", "1 个实例"}},
+  };
+  for (const auto& [locale, entries] : loadCatalogues(plugin)) {
+    SCOPED_TRACE(locale);
+    // The glossary's rule: Korean attaches units to their numbers.
+    const bool attached = locale == "ko_KR";
+    EXPECT_EQ(as::plugin::i18n::AttachesUnits(sdk::i18n::TagOfLocale(locale)), attached);
+
+    const std::string name = plugin.prefix + locale + ".all.json";
+    const sdk::common::Result<std::string> bytes = plugin.read(name);
+    ASSERT_TRUE(bytes);
+    sdk::i18n::CatalogueStore store;
+    ASSERT_FALSE(store.Add(name, *bytes));
+    as::plugin::i18n::SetT(sdk::i18n::Translator(store, sdk::i18n::TagOfLocale(locale)));
+    using as::plugin::i18n::T;
+    using as::plugin::i18n::UnitAfterNumber;
+    for (const char* unit : {" requests/s", " ms", " seconds", "instance(s)", "seconds"}) {
+      SCOPED_TRACE(unit);
+      const std::string written = UnitAfterNumber(T(unit));
+      ASSERT_FALSE(written.empty());
+      EXPECT_EQ(written.find_first_not_of(' '), attached ? 0u : 1u) << written;
+    }
+    EXPECT_EQ(UnitAfterNumber("%"), "%");
+    if (const auto example = examples.find(locale); example != examples.end()) {
+      EXPECT_EQ("300" + UnitAfterNumber(T("seconds")), example->second.first);
+      EXPECT_EQ("1" + UnitAfterNumber(T("instance(s)")), example->second.second);
+    }
+    as::plugin::i18n::ResetT();
+
+    // The translations that write a unit after a number do alike.
+    for (const auto& [id, translation] : entries) {
+      SCOPED_TRACE(id);
+      for (const std::size_t blanks : blanksBeforeUnits(translation)) {
+        EXPECT_EQ(blanks, attached ? 0u : 1u) << translation;
+      }
+    }
+  }
+}
+
 TEST(CataloguesTest, TranslationsTranslateWithTheGlossaryTerms) {
   // Entries that read the same as the English id in that language.
   const std::set<std::pair<std::string, std::string>> sameAsEnglish = {
@@ -417,15 +491,17 @@ TEST(CataloguesTest, TranslationsTranslateWithTheGlossaryTerms) {
   };
   // Terms the glossary replaced; none may come back.
   const std::map<std::string, std::vector<std::string>> retiredTerms = {
-      {"fr_FR", {"Code de statut", "code de statut"}},
-      {"it_IT", {"violazione"}},
-      {"es_ES", {"incumplimiento", "dígitos únicos"}},
-      {"pt_BR", {"violação", "dígitos únicos"}},
-      {"ja_JA", {"状況コード", "ポリシー・トリガー", "が次の値より"}},
-      {"ja_JP", {"状況コード"}},
-      {"ko_KR", {"정책 트리거", "다음보다"}},
-      {"zh_Hans", {"重复计划", "策略触发器"}},
-      {"zh_Hant", {"驗證記號", "鑑別", "經歷時間", "配置", "原則觸發程序", "傾出"}},
+      {"de_DE", {"hat jetzt"}},
+      {"fr_FR", {"Code de statut", "code de statut", "a maintenant"}},
+      {"it_IT", {"violazione", "istanza/e", "è ora"}},
+      {"es_ES", {"incumplimiento", "dígitos únicos", "tiene ahora"}},
+      {"pt_BR", {"violação", "dígitos únicos", "cruzamento", "operar a"}},
+      {"ja_JA", {"状況コード", "ポリシー・トリガー", "が次の値より", "タイム・スタンプ"}},
+      {"ja_JP", {"状況コード", "入力から読み取れ"}},
+      {"ko_KR", {"정책 트리거", "다음보다", "새로 고칠", "조작하기", "트리거"}},
+      {"zh_Hans", {"重复计划", "策略触发器", "标志", "越界"}},
+      {"zh_Hant",
+       {"驗證記號", "鑑別", "經歷時間", "配置", "原則觸發程序", "傾出", "旗標", "度量", "越界"}},
   };
   for (const Store& store : stores()) {
     SCOPED_TRACE(store.label);

@@ -8,6 +8,8 @@
 
 #include "sdk/common/rest/client.h"
 #include "sdk/common/rest/curl_transport.h"
+#include "sdk/i18n/i18n.h"
+#include "sdk/i18n/translator.h"
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/trace/logger.h"
 #include "support/loopback_https_server.h"
@@ -45,7 +47,7 @@ class TraceLoggingTransportTest : public ::testing::Test {
   std::string Trace() const {
     std::string text = std::regex_replace(
         *trace_, std::regex(R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d)\])"), "[TIME]");
-    return std::regex_replace(text, std::regex(R"(Elapsed: \d+ms)"), "Elapsed: Nms");
+    return std::regex_replace(text, std::regex(R"(\] (\D*)\d+ms\n)"), "] $1Nms\n");
   }
 
   std::shared_ptr<std::string> trace_ = std::make_shared<std::string>();
@@ -86,6 +88,33 @@ TEST_F(TraceLoggingTransportTest, DumpsRequestAndResponseWithCredentialsMasked) 
           "\r\n"
           R"({"access_token":"[PRIVATE DATA HIDDEN]","token_type":"bearer"})"
           "\n");
+}
+
+// The headings are translated; a full-width colon ends a Chinese or
+// Japanese heading without a blank after it.
+TEST_F(TraceLoggingTransportTest, TranslatedHeadingsKeepTheirLanguagesPunctuation) {
+  struct Case {
+    const char* locale;
+    const char* request;
+    const char* response;
+  };
+  const Case cases[] = {
+      {"fr_FR", "\nREQUÊTE : [TIME]\n", "\nRÉPONSE : [TIME] Temps écoulé : Nms\n"},
+      {"zh_Hans", "\n请求：[TIME]\n", "\n响应：[TIME] 耗时：Nms\n"},
+      {"ja_JP", "\n要求：[TIME]\n", "\n応答：[TIME] 経過時間：Nms\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    sdk::i18n::SetT(sdk::i18n::Tfunc({c.locale}));
+    trace_->clear();
+    server_.Reply(204, "", "");
+    common::rest::Reply reply = client_.Do(common::rest::GetRequest(server_.Url() + "/x"));
+    sdk::i18n::ResetT();
+    ASSERT_FALSE(reply.error) << reply.error->Message();
+    const std::string trace = Trace();
+    EXPECT_TRUE(trace.starts_with(c.request)) << trace;
+    EXPECT_NE(trace.find(c.response), std::string::npos) << trace;
+  }
 }
 
 TEST_F(TraceLoggingTransportTest, GzipAnswersAreInflatedAndTheirEncodingHeadersLeave) {

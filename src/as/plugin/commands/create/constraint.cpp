@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "as/plugin/i18n/i18n.h"
+#include "as/plugin/i18n/sentence.h"
 #include "sdk/common/error.h"
 
 namespace as::plugin::commands::create {
@@ -53,11 +54,11 @@ Constraint getConstraint(std::string_view constraintString) {
   constraint.Default = parseDecimal(fields[0]).value_or(-1);
   constraint.Bottom = boundField(fields[1], "Invalid lower threshold value from server side.");
   constraint.Top = boundField(fields[2], "Invalid upper threshold value from server side.");
-  if (fields.size() > 3 && fields[3] == "%") {
-    constraint.Unit = std::string("%");
-  } else if (fields.size() > 3) {
-    constraint.Unit = ' ';
-    constraint.Unit += i18n::T(fields[3]);
+  // After the number, as the language writes units ("300 seconds",
+  // "300초"); a percent sign is attached.
+  if (fields.size() > 3) {
+    constraint.Unit =
+        fields[3] == "%" ? std::string("%") : i18n::UnitAfterNumber(i18n::T(fields[3]));
   }
   return constraint;
 }

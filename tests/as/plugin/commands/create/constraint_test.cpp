@@ -5,6 +5,7 @@
 #include <string>
 
 #include "as/plugin/commands/create/test_console.h"
+#include "as/plugin/i18n/i18n.h"
 #include "sdk/common/error.h"
 
 namespace as::plugin::commands::create {
@@ -33,6 +34,30 @@ TEST_F(ConstraintTest, ConstraintPromptHasEightFormsAndTheUnitAfterEveryNumber) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.constraint);
+    EXPECT_EQ(getConstraintPrompt(getConstraint(c.constraint)), c.prompt);
+  }
+}
+
+// The unit follows each number as the language writes units: Korean
+// attaches it, the others put a blank before it; a percent sign is attached
+// everywhere.
+TEST_F(ConstraintTest, UnitsFollowTheirNumbersAsTheLanguageWritesThem) {
+  struct Case {
+    std::string locale;
+    std::string constraint;
+    std::string prompt;
+  };
+  const Case cases[] = {
+      {"ko_KR", "300,60,x,seconds", "(>=60초, 기본값: 300초)"},
+      {"ko_KR", "1,1,x,instance(s)", "(>=1개, 기본값: 1개)"},
+      {"ko_KR", "-1,1,100,percent", "([1...100]퍼센트)"},
+      {"de_DE", "300,60,x,seconds", " (>=60 Sekunden, Standard: 300 Sekunden)"},
+      {"zh_Hans", "-1,1,100,percent", "（[1...100]%）"},
+      {"zh_Hans", "300,60,x,seconds", "（>=60 秒，默认值：300 秒）"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale + " " + c.constraint);
+    as::plugin::i18n::InitT([&c] { return c.locale; });
     EXPECT_EQ(getConstraintPrompt(getConstraint(c.constraint)), c.prompt);
   }
 }
