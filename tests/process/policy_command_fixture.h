@@ -61,14 +61,20 @@ class PolicyCommandTest : public ::testing::Test {
     serviceReplies_[method + " " + path] = reply(status, std::move(body));
   }
 
-  test_support::ProcessResult Run(std::vector<std::string> args, bool colours = false,
-                                  std::string workingDirectory = "") {
+  // How Run starts the executable, for a test that adds input or settings.
+  test_support::ProcessOptions Options(std::vector<std::string> args, bool colours = false) const {
     test_support::ProcessOptions options;
     options.args = std::move(args);
     options.env = test_support::HostEnvironment(config_.Path());
     options.env["AS_SERVER"] = server_.Url();
     options.env["ORVANECLOUD_COLOR"] = colours ? "true" : "false";
     options.env["LANG"] = std::string("C");
+    return options;
+  }
+
+  test_support::ProcessResult Run(std::vector<std::string> args, bool colours = false,
+                                  std::string workingDirectory = "") {
+    test_support::ProcessOptions options = Options(std::move(args), colours);
     options.workingDirectory = std::move(workingDirectory);
     return test_support::RunAutoScaling(options);
   }

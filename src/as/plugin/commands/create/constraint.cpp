@@ -6,6 +6,7 @@
 
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/error.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::commands::create {
 
@@ -56,8 +57,9 @@ Constraint getConstraint(std::string_view constraintString) {
   if (fields.size() > 3 && fields[3] == "%") {
     constraint.Unit = std::string("%");
   } else if (fields.size() > 3) {
+    // The unit word comes from the service: shown, never obeyed.
     constraint.Unit = ' ';
-    constraint.Unit += i18n::T(fields[3]);
+    constraint.Unit += sdk::tarvenn::terminal::VisibleText(i18n::T(fields[3]));
   }
   return constraint;
 }
