@@ -159,11 +159,14 @@ TEST_F(HostileOutputTest, LocalTextsReachTheTerminalEscaped) {
        {"policy-enable", "myapp"},
        {{"AS_SERVER", "https://127.0.0.1:1/" + raw}},
        "parse \"https://127.0.0.1:1/" + shown},
+      // An answer piped in is echoed after its question.
+      {"answer", {"policy-create"}, {}, "Count(>=1)> x" + shown + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProcessOptions options = Options(c.args);
     for (const auto& [name, value] : c.env) options.env[name] = value;
+    options.stdinText = "x" + raw + "\n";
     const ProcessResult result = test_support::RunAutoScaling(options);
     const std::string both = result.out + result.err;
     EXPECT_FALSE(holdsRawControl(both)) << both;

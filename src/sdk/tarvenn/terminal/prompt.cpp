@@ -15,6 +15,7 @@
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/hidden_input.h"
 #include "sdk/tarvenn/terminal/streams.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace sdk::tarvenn::terminal {
 
@@ -296,7 +297,8 @@ Result<std::string> Prompt::read(const std::string& text) {
     if (options_.HideInput) {
       writer_->Write("\n");
     } else if (!terminal) {
-      writer_->Write(**line + "\n");  // a transcript of piped input shows the answers
+      // A transcript of piped input shows the answers, as any text is shown.
+      writer_->Write(VisibleText(**line) + "\n");
     }
     return std::move(**line);
   }
