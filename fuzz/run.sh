@@ -13,7 +13,7 @@ seconds=${2:-15}
 shift $(($# >= 2 ? 2 : $#))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(json_value records record_scan host_config host_file_error token_info sanitize template history_time constraint)
+  targets=(json_value records record_scan host_config host_file_error token_info sanitize template history_time constraint default_values)
 fi
 
 work=$(mktemp -d)

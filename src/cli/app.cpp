@@ -6,6 +6,7 @@
 #include "cli/flag_set.h"
 #include "cli/program.h"
 #include "cli/tab_writer.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace cli {
 
@@ -21,6 +22,11 @@ std::string join(const std::vector<std::string>& texts, std::string_view separat
     joined += text;
   }
   return joined;
+}
+
+// The user's command text is shown escaped, never obeyed by the terminal.
+std::string noHelpTopic(std::string_view name) {
+  return "No help topic for '" + sdk::tarvenn::terminal::VisibleText(name) + "'\n";
 }
 
 const Command* findCommand(const std::vector<Command>& commands, std::string_view name) {
@@ -50,7 +56,7 @@ std::vector<Command> App::AllCommands() const {
       print(CommandHelp(*command));
       return kExitSuccess;
     }
-    printError("No help topic for '" + name + "'\n");
+    printError(noHelpTopic(name));
     return kExitUnknownCommand;
   };
   all.push_back(std::move(help));
@@ -80,7 +86,7 @@ int App::Run(const std::vector<std::string>& arguments) const {
   const std::string commandName = left->empty() ? std::string() : left->front();
   const Command* command = left->empty() ? findCommand(all, "help") : findCommand(all, commandName);
   if (command == nullptr) {
-    printError("No help topic for '" + commandName + "'\n");
+    printError(noHelpTopic(commandName));
     return kExitUnknownCommand;
   }
 

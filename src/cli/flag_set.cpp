@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "sdk/tarvenn/terminal/visible_text.h"
+
 namespace cli {
 
 namespace {
@@ -102,7 +104,9 @@ sdk::common::Result<std::vector<std::string>> FlagSet::Parse(std::span<const std
 
     const auto found = indexByName_.find(name);
     if (found == indexByName_.end()) {
-      return std::unexpected(Error("flag provided but not defined: -" + std::string(name)));
+      // The flag is the user's text, shown escaped.
+      return std::unexpected(
+          Error("flag provided but not defined: -" + sdk::tarvenn::terminal::VisibleText(name)));
     }
     const Flag& flag = flags_[found->second];
     Value& slot = values_[found->second];
@@ -110,7 +114,9 @@ sdk::common::Result<std::vector<std::string>> FlagSet::Parse(std::span<const std
     if (flag.kind == FlagKind::kBool) {
       bool parsed = true;
       if (hasValue && !parseBool(value, parsed)) {
-        return std::unexpected(Error("invalid boolean value " + quote(value) + " for -" +
+        // quote leaves C1 controls as they are.
+        return std::unexpected(Error("invalid boolean value " +
+                                     sdk::tarvenn::terminal::VisibleText(quote(value)) + " for -" +
                                      std::string(name) + ": parse error"));
       }
       slot.boolean = parsed;

@@ -66,16 +66,22 @@ class PolicyCommandTest : public ::testing::Test {
     serviceReplies_[method + " " + path] = reply(status, std::move(body));
   }
 
-  test_support::ProcessResult Run(std::vector<std::string> args, bool colours = false,
-                                  std::string workingDirectory = "", std::string input = "") {
+  // How Run starts the executable, for a test that adds input or settings.
+  test_support::ProcessOptions Options(std::vector<std::string> args, bool colours = false) const {
     test_support::ProcessOptions options;
     options.args = std::move(args);
-    options.stdinText = std::move(input);
     options.env = test_support::HostEnvironment(config_.Path());
     options.env["AS_SERVER"] = server_.Url();
     options.env["ORVANECLOUD_COLOR"] = colours ? "true" : "false";
     options.env["LANG"] = std::string("C");
+    return options;
+  }
+
+  test_support::ProcessResult Run(std::vector<std::string> args, bool colours = false,
+                                  std::string workingDirectory = "", std::string input = "") {
+    test_support::ProcessOptions options = Options(std::move(args), colours);
     options.workingDirectory = std::move(workingDirectory);
+    options.stdinText = std::move(input);
     return test_support::RunAutoScaling(options);
   }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <thread>
 
 #include "support/loopback_socket.h"
 
@@ -107,6 +108,15 @@ void RawHttpsServer::serve() {
     SSL_free(ssl);
     close(socket);
   }
+}
+
+bool Trickle(const RawSend& send, const std::string& bytes, std::chrono::milliseconds interval) {
+  for (const char byte : bytes) {
+    // The pause is the server's fault under test, not a wait for a result.
+    std::this_thread::sleep_for(interval);
+    if (!send(std::string(1, byte))) return false;
+  }
+  return true;
 }
 
 namespace {

@@ -61,6 +61,10 @@ class RawHttpsServer {
   std::vector<std::pair<SSL*, int>> held_;  // touched by the serving thread only
 };
 
+// Sends `bytes` one at a time, `interval` apart, as a server that trickles
+// its answer does; true when all went, false once the client has gone.
+bool Trickle(const RawSend& send, const std::string& bytes, std::chrono::milliseconds interval);
+
 // `data` compressed in the gzip format.
 std::string Gzip(const std::string& data);
 // `count` zero bytes compressed in the gzip format, made without holding

@@ -23,7 +23,8 @@ APIClient getRestClient(sdk::plugin::PluginContext& context) {
     options.environmentProxy = true;
     auto made = std::make_shared<sdk::common::rest::Client>();
     made->HTTPClient = sdk::tarvenn::http::NewTraceLoggingTransport(
-        std::make_shared<sdk::common::rest::CurlTransport>(options));
+        std::make_shared<sdk::common::rest::CurlTransport>(
+            sdk::common::rest::WithLimitsFromEnvironment(options)));
     client = std::move(made);
   }
   return APIClient(client, context);

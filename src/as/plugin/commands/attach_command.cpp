@@ -15,6 +15,7 @@
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/value.h"
 #include "sdk/tarvenn/terminal/ui.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::commands {
 
@@ -42,9 +43,11 @@ Status AttachCommand::sendJSONFile(const std::string& fileName, const std::strin
   Result<std::string> content =
       fileName == "-" ? sdk::common::file_helpers::ReadAll(STDIN_FILENO, "standard input")
                       : sdk::common::file_helpers::ReadFile(fileName);
+  // The file name is the user's argument, shown escaped as a server's text is.
+  const std::string shownFileName = sdk::tarvenn::terminal::VisibleText(fileName);
   if (!content) {
     std::string message =
-        T("Failed to read policy file '{{.FileName}}'.", {{"FileName", fileName}});
+        T("Failed to read policy file '{{.FileName}}'.", {{"FileName", shownFileName}});
     // An unreadable file needs no explanation; one that is too large does.
     if (content.error().Code() == EFBIG) message += "\n" + content.error().Message();
     return Error(message);
@@ -54,7 +57,8 @@ Status AttachCommand::sendJSONFile(const std::string& fileName, const std::strin
   Result<models::PolicyDocument> policy =
       sdk::common::json::Decode<models::PolicyDocument>(*content);
   if (!policy || content->starts_with("\xEF\xBB\xBF")) {
-    return Error(T("Invalid contents of JSON file '{{.FileName}}'.", {{"FileName", fileName}}));
+    return Error(
+        T("Invalid contents of JSON file '{{.FileName}}'.", {{"FileName", shownFileName}}));
   }
 
   Result<std::string> appGuid = findAppGuid(context_, appName);

@@ -8,6 +8,7 @@
 #include "cli/command_invocation.h"
 #include "sdk/plugin/plugin_context.h"
 #include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::commands {
 
@@ -22,7 +23,8 @@ Result<std::string> appNameArgument(const cli::CommandInvocation& invocation) {
 }
 
 std::string shownAppName(std::string_view appName) {
-  return sdk::tarvenn::terminal::EntityNameColor(appName);
+  // The name is the user's argument: shown, never obeyed, like a server's text.
+  return sdk::tarvenn::terminal::EntityNameColor(sdk::tarvenn::terminal::VisibleText(appName));
 }
 
 Result<std::string> findAppGuid(sdk::plugin::PluginContext& context, std::string_view appName) {

@@ -39,7 +39,8 @@ class PolicyCommand {
 // "Please specify the app name." when there is none.
 sdk::common::Result<std::string> appNameArgument(const cli::CommandInvocation& invocation);
 
-// The application name as messages show it: in the entity-name colour.
+// The application name as messages show it: its control characters escaped
+// (VisibleText), in the entity-name colour.
 std::string shownAppName(std::string_view appName);
 
 // The GUID of the application called `appName` in the targeted space. Fails

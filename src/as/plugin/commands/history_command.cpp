@@ -52,6 +52,10 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
   const auto end = processTimeFlag("end-time", invocation);
   if (!end) return flagError("--end-time", end.error());
 
+  const bool json = invocation.Bool("json");
+  // Read before any request, so that a bad setting costs none.
+  const std::size_t maxCellWidth = json ? 0 : HistoryTable::MaxCellWidthSetting();
+
   const auto appGuid = findAppGuid(context_, *appName);
   if (!appGuid) return appGuid.error();
 
@@ -59,7 +63,6 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
   // that first reading, which also keeps the rows of a short history, and
   // the JSON text of a short history is written then too; a long one is
   // read and formatted again when printed, so that it is never held twice.
-  const bool json = invocation.Bool("json");
   std::optional<HistoryTable> table;
   std::optional<HistoryJson> document;
   models::HistoryPage::Visitor measure;
@@ -71,7 +74,7 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
     restart = [&document] { document->Restart(); };
     begin = [&document](std::size_t textBytes) { document->Expect(textBytes); };
   } else {
-    table.emplace();
+    table.emplace(HistoryTable::kKeptRowsLimit, maxCellWidth);
     measure = [&table](const models::HistoryRecord& record) { table->Measure(record); };
     restart = [&table] { table->Restart(); };
     begin = [&table](std::size_t textBytes) { table->Expect(textBytes); };

@@ -1,5 +1,6 @@
 #include "as/plugin/commands/history_table.h"
 
+#include "sdk/tarvenn/terminal/limit_setting.h"
 #include "sdk/tarvenn/terminal/streams.h"
 
 namespace as::plugin::commands {
@@ -12,8 +13,16 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 }  // namespace
 
-HistoryTable::HistoryTable(std::size_t keptRowsLimit)
-    : headers_(cells_.Headers()), layout_(HistoryCells::kColumns), kept_(keptRowsLimit) {}
+HistoryTable::HistoryTable(std::size_t keptRowsLimit, std::size_t maxCellWidth)
+    : maxCellWidth_(maxCellWidth),
+      headers_(cells_.Headers()),
+      layout_(HistoryCells::kColumns, maxCellWidth),
+      kept_(keptRowsLimit) {}
+
+std::size_t HistoryTable::MaxCellWidthSetting() {
+  return sdk::tarvenn::terminal::CountSetting(kCellWidthVariable,
+                                              sdk::tarvenn::terminal::kMaxCellWidth);
+}
 
 void HistoryTable::formatRow(const models::HistoryRecord& record) {
   std::size_t ends[HistoryCells::kColumns];
@@ -36,7 +45,7 @@ void HistoryTable::Expect(std::size_t textBytes) {
 }
 
 void HistoryTable::Restart() {
-  layout_ = TableLayout(HistoryCells::kColumns);
+  layout_ = TableLayout(HistoryCells::kColumns, maxCellWidth_);
   kept_.Clear();
 }
 

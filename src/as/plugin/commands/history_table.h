@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "as/plugin/commands/history_cells.h"
@@ -19,15 +21,26 @@ namespace as::plugin::commands {
 // rows of a short page are kept, compactly, as they are measured, and Print
 // prints those; the rows of a long page are not kept (they would add to the
 // memory its text takes), and Print reads and formats every record again.
-// The result is the table a PrintableTable of the same rows prints.
+// The result is the table a PrintableTable of the same rows prints. No cell
+// is wider than the cap (kMaxCellWidth unless AS_HISTORY_CELL_WIDTH says
+// otherwise; 0 is no cap): a wider one is cut and ends in "…", so that the
+// table stays within a small multiple of the answer's size.
 class HistoryTable {
  public:
+  // The environment variable that moves the cap of a cell's width.
+  static constexpr std::string_view kCellWidthVariable = "AS_HISTORY_CELL_WIDTH";
+
   // Kept rows take at most this many bytes by default: some 15,000 rows.
   static constexpr std::size_t kKeptRowsLimit = 2 * 1024 * 1024;
   // The longest page text whose rows are kept: some 13,000 records.
   static constexpr std::size_t kLongestKeptPage = 4 * 1024 * 1024;
 
-  explicit HistoryTable(std::size_t keptRowsLimit = kKeptRowsLimit);
+  explicit HistoryTable(std::size_t keptRowsLimit = kKeptRowsLimit,
+                        std::size_t maxCellWidth = sdk::tarvenn::terminal::kMaxCellWidth);
+
+  // The cap of AS_HISTORY_CELL_WIDTH, or kMaxCellWidth when it is unset;
+  // aborts with a configuration error when it is not a whole number.
+  static std::size_t MaxCellWidthSetting();
 
   // Told the size of the page's text before its first record: the rows of
   // a page longer than kLongestKeptPage are not kept.
@@ -46,6 +59,7 @@ class HistoryTable {
   void formatRow(const models::HistoryRecord& record);
 
   HistoryCells cells_;
+  std::size_t maxCellWidth_;
   std::vector<std::string> headers_;
   sdk::tarvenn::terminal::TableLayout layout_;
   std::string row_;

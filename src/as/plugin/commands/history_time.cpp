@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "as/plugin/i18n/i18n.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::commands {
 
@@ -286,7 +287,7 @@ Result<HistoryInstant> parseTime(std::string_view text) {
       Error(i18n::T("Unrecognized date time input: {{.input}}\nSupported formats are "
                     "yyyy-MM-ddTHH:mm:ss+/-hhmm, yyyy-MM-ddTHH:mm:ss+/-hh:mm, "
                     "yyyy-MM-ddTHH:mm:ssZ, each also with fractional seconds (ss.SSS)",
-                    {{"input", std::string(text)}})));
+                    {{"input", sdk::tarvenn::terminal::VisibleText(text)}})));
 }
 
 void appendRFC1123Time(std::string& out, const LocalZone& zone, std::int64_t milliseconds) {

@@ -11,12 +11,22 @@
 
 #include "sdk/common/rest/url.h"
 #include "sdk/common/strings.h"
+#include "sdk/tarvenn/env.h"
+#include "sdk/tarvenn/terminal/limit_setting.h"
 
 namespace sdk::common::rest {
 namespace {
 
 constexpr long kMaxRedirects = 10;
 constexpr long kConnectTimeoutSeconds = 30;
+// The largest answer head (status line and header lines) taken. libcurl
+// itself takes no header line longer than this, and says "Out of memory"
+// when one comes.
+constexpr std::size_t kMaxHeadBytes = 100 * 1024;
+
+std::string headTooLarge() {
+  return "the answer's header is larger than " + SizeText(kMaxHeadBytes) + ", the limit";
+}
 
 // libcurl and the many libraries it needs are loaded when the first request
 // is made, so runs that send none (metadata, help, a failed login check)
@@ -93,9 +103,12 @@ struct transfer {
   const CurlOptions* options = nullptr;
   HttpResponse response;
   std::string body;
-  SteadyClock::time_point lastActivity = SteadyClock::now();
+  SteadyClock::time_point start = SteadyClock::now();
+  SteadyClock::time_point lastActivity = start;
   curl_off_t downloaded = 0;
   curl_off_t uploaded = 0;
+  std::size_t headBytes = 0;  // of the answer whose head is being read
+  bool headComplete = false;  // the blank line after that head has come
   std::string failure;
   bool outOfMemory = false;  // thrown again once out of libcurl's C frames
 };
@@ -168,6 +181,16 @@ size_t collectBody(char* data, size_t size, size_t count, void* target) {
 size_t readHeader(transfer& state, std::string_view line) {
   HttpResponse& response = state.response;
   if (line.starts_with("HTTP/")) {
+    state.headBytes = 0;
+    state.headComplete = false;
+  }
+  state.headBytes += line.size();
+  if (state.headBytes > kMaxHeadBytes) {
+    state.failure = headTooLarge();
+    return 0;
+  }
+  if (line == "\r\n" || line == "\n") state.headComplete = true;
+  if (line.starts_with("HTTP/")) {
     response = HttpResponse{};
     std::string status = trim(line);
     size_t blank = status.find(' ');
@@ -199,8 +222,34 @@ size_t collectHeader(char* data, size_t size, size_t count, void* target) {
   }
 }
 
+// "120 seconds" for whole seconds, "1500 ms" otherwise.
+std::string durationText(std::chrono::milliseconds duration) {
+  if (duration.count() % 1000 != 0) return std::to_string(duration.count()) + " ms";
+  const auto seconds = duration.count() / 1000;
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+// Why the transfer must end now, or "" while it may go on: it stalled, or
+// it is too slow as a whole (its first stallTimeout is free, then every
+// second must have brought minimumSpeed bytes on average).
+std::string overdue(const transfer& state, SteadyClock::time_point now) {
+  const CurlOptions& options = *state.options;
+  if (now - state.lastActivity >= options.stallTimeout) {
+    return "no data received for " + durationText(options.stallTimeout);
+  }
+  if (options.minimumSpeed == 0) return "";
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - state.start);
+  const auto moved = static_cast<std::uint64_t>(state.downloaded + state.uploaded);
+  const auto earned = std::chrono::milliseconds(moved * 1000 / options.minimumSpeed);
+  if (elapsed <= options.stallTimeout + earned) return "";
+  return "the transfer is too slow: " + std::to_string(moved) + " bytes in " +
+         durationText(std::chrono::duration_cast<std::chrono::seconds>(elapsed)) +
+         "; after the first " + durationText(options.stallTimeout) + " it must move " +
+         SizeText(options.minimumSpeed) + " a second";
+}
+
 // Called at least once a second while a transfer runs, also when nothing
-// moves; ends a transfer that stalled.
+// moves; ends a transfer that stalled or is too slow.
 int watchProgress(void* target, curl_off_t, curl_off_t downloaded, curl_off_t,
                   curl_off_t uploaded) {
   auto* state = static_cast<transfer*>(target);
@@ -210,12 +259,9 @@ int watchProgress(void* target, curl_off_t, curl_off_t downloaded, curl_off_t,
     state->uploaded = uploaded;
     state->lastActivity = now;
   }
-  if (now - state->lastActivity < state->options->stallTimeout) return 0;
-  const auto stalled = state->options->stallTimeout;
-  state->failure =
-      "no data received for " + (stalled.count() % 1000 == 0
-                                     ? std::to_string(stalled.count() / 1000) + " seconds"
-                                     : std::to_string(stalled.count()) + " ms");
+  std::string why = overdue(*state, now);
+  if (why.empty()) return 0;
+  state->failure = std::move(why);
   return 1;
 }
 
@@ -363,6 +409,9 @@ Result<HttpResponse> CurlTransport::RoundTrip(const HttpRequest& request) {
   CURLcode code = api.easy_perform(curl);
   api.slist_free_all(headers);
   if (state.outOfMemory) throw std::bad_alloc();
+  if (code == CURLE_OUT_OF_MEMORY && !state.headComplete && state.failure.empty()) {
+    state.failure = headTooLarge();  // one header line beyond what libcurl takes
+  }
   if (code != CURLE_OK) {
     long verifyResult = X509_V_OK;
     api.easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
@@ -385,6 +434,20 @@ Result<HttpResponse> CurlTransport::RoundTrip(const HttpRequest& request) {
   return response;
 }
 
+CurlOptions WithLimitsFromEnvironment(CurlOptions options) {
+  namespace terminal = tarvenn::terminal;
+  options.maxResponseBytes =
+      terminal::SizeSetting(kMaxAnswerSizeVariable, options.maxResponseBytes);
+  options.stallTimeout = terminal::SecondsSetting(kStallTimeoutVariable, options.stallTimeout);
+  // 0 is a speed here: no limit.
+  if (Trim(tarvenn::GetEnv(kMinimumSpeedVariable)) == "0") {
+    options.minimumSpeed = 0;
+  } else {
+    options.minimumSpeed = terminal::SizeSetting(kMinimumSpeedVariable, options.minimumSpeed);
+  }
+  return options;
+}
+
 std::shared_ptr<Transport> DefaultTransport() {
   std::shared_ptr<Transport>& transport = defaultTransportSlot();
   if (!transport) {
@@ -392,7 +455,7 @@ std::shared_ptr<Transport> DefaultTransport() {
     options.environmentProxy = true;
     // Token requests carry the refresh token in their body.
     options.sameOriginRedirects = true;
-    transport = std::make_shared<CurlTransport>(options);
+    transport = std::make_shared<CurlTransport>(WithLimitsFromEnvironment(options));
   }
   return transport;
 }

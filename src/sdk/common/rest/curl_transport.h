@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "sdk/common/rest/transport.h"
 
@@ -20,6 +21,18 @@ inline constexpr std::size_t kMaxResponseBytes = std::size_t{256} << 20;
 // up: the server stalled. (Connecting has its own, shorter time-out.)
 inline constexpr std::chrono::seconds kStallTimeout{120};
 
+// The slowest a whole transfer may be, in bytes per second: after its
+// first stallTimeout, a transfer must have moved this many bytes for every
+// further second. So a transfer takes at most stallTimeout plus one second
+// per this many bytes of its answer, and a server that trickles a byte now
+// and then, never quite stalling, is cut off too.
+inline constexpr std::size_t kMinimumSpeed = 16 * 1024;
+
+// The environment variables that move the limits above.
+inline constexpr std::string_view kMaxAnswerSizeVariable = "AS_MAX_ANSWER_SIZE";
+inline constexpr std::string_view kStallTimeoutVariable = "AS_STALL_TIMEOUT";
+inline constexpr std::string_view kMinimumSpeedVariable = "AS_MIN_SPEED";
+
 struct CurlOptions {
   bool verifyPeer = true;
   // False: no proxy whatever the environment says. True: the proxy that
@@ -34,14 +47,24 @@ struct CurlOptions {
   bool sameOriginRedirects = false;
   std::size_t maxResponseBytes = kMaxResponseBytes;
   std::chrono::milliseconds stallTimeout = kStallTimeout;
+  std::size_t minimumSpeed = kMinimumSpeed;  // 0: no limit
 };
+
+// `options` with the three limits taken from their environment variables
+// where set: AS_MAX_ANSWER_SIZE (bytes, or with KiB, MiB, GiB),
+// AS_STALL_TIMEOUT (seconds) and AS_MIN_SPEED (bytes per second, or with
+// KiB; 0 turns the limit off). A value that is none of these aborts with a
+// configuration error.
+CurlOptions WithLimitsFromEnvironment(CurlOptions options);
 
 // The HTTP/1.1 client over libcurl: speaks http and https only, follows at
 // most 10 redirects (to http and https only), accepts and inflates
 // compressed answers, keeps connections open between requests. A transfer
-// has no overall time-out but ends when it stalls (stallTimeout without a
-// byte) or when the answer grows beyond maxResponseBytes. libcurl is
-// initialised once, on the first request of the process.
+// ends when it stalls (stallTimeout without a byte), when it is slower than
+// minimumSpeed after its first stallTimeout, or when the answer grows beyond
+// maxResponseBytes; an answer head larger than libcurl takes (100 KiB a
+// line) is told as such. libcurl is initialised once, on the first request
+// of the process.
 class CurlTransport : public Transport {
  public:
   explicit CurlTransport(CurlOptions options = {});

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "sdk/tarvenn/terminal/visible_text.h"
+
 namespace sdk::common::rest {
 namespace {
 
@@ -35,8 +37,10 @@ bool queryUnescape(std::string_view text, std::string& out) {
   return true;
 }
 
+// The URL comes from a configuration file or the environment (the host's
+// Target, AS_SERVER): it is shown escaped, never obeyed by the terminal.
 Error parseError(std::string_view raw, std::string_view reason) {
-  return Error("parse \"" + std::string(raw) + "\": " + std::string(reason));
+  return Error("parse \"" + tarvenn::terminal::VisibleText(raw) + "\": " + std::string(reason));
 }
 
 }  // namespace

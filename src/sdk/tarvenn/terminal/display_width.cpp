@@ -2,6 +2,8 @@
 
 #include <utf8proc.h>
 
+#include <utility>
+
 #include "sdk/common/ascii_run.h"
 
 namespace sdk::tarvenn::terminal {
@@ -24,7 +26,37 @@ std::size_t codePointWidth(utf8proc_int32_t codePoint) {
   return static_cast<std::size_t>(utf8proc_charwidth(codePoint));
 }
 
+// The width and length in bytes of the code point (or stray byte) at
+// text[at], which is not printable ASCII.
+std::pair<std::size_t, std::size_t> nextCharacter(std::string_view text, std::size_t at) {
+  if (static_cast<unsigned char>(text[at]) < 0x80) return {0, 1};  // a control character or DEL
+  utf8proc_int32_t codePoint = 0;
+  const utf8proc_ssize_t length =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()) + at,
+                       static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
+  if (length <= 0) return {1, 1};  // a stray byte shows as one replacement character
+  return {codePointWidth(codePoint), static_cast<std::size_t>(length)};
+}
+
 }  // namespace
+
+std::size_t PrefixOfWidth(std::string_view text, std::size_t width) {
+  std::size_t used = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t run = sdk::common::AsciiRun<'\x7f'>(text.substr(at, width - used));
+    used += run;
+    at += run;
+    if (at == text.size()) break;
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x20 && byte < 0x7f) break;  // printable, and no room left for it
+    const auto [columns, length] = nextCharacter(text, at);
+    if (used + columns > width) break;
+    used += columns;
+    at += length;
+  }
+  return at;
+}
 
 std::size_t DisplayWidth(std::string_view text) {
   std::size_t width = 0;
@@ -35,21 +67,9 @@ std::size_t DisplayWidth(std::string_view text) {
     width += run;
     at += run;
     if (at == text.size()) break;
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++at;  // a control character or DEL takes none
-      continue;
-    }
-    utf8proc_int32_t codePoint = 0;
-    utf8proc_ssize_t length =
-        utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data()) + at,
-                         static_cast<utf8proc_ssize_t>(text.size() - at), &codePoint);
-    if (length <= 0) {
-      width += 1;  // a stray byte shows as one replacement character
-      length = 1;
-    } else {
-      width += codePointWidth(codePoint);
-    }
-    at += static_cast<std::size_t>(length);
+    const auto [columns, length] = nextCharacter(text, at);
+    width += columns;
+    at += length;
   }
   return width;
 }

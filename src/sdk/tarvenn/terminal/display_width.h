@@ -13,4 +13,9 @@ namespace sdk::tarvenn::terminal {
 // sequences are counted as written: decolorise first.
 std::size_t DisplayWidth(std::string_view text);
 
+// The length in bytes of the longest start of `text` that is at most `width`
+// columns wide by DisplayWidth, cut between code points (characters of no
+// width right after the cut stay with the character before them).
+std::size_t PrefixOfWidth(std::string_view text, std::size_t width);
+
 }  // namespace sdk::tarvenn::terminal

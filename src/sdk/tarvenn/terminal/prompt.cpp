@@ -15,6 +15,7 @@
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/hidden_input.h"
 #include "sdk/tarvenn/terminal/streams.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace sdk::tarvenn::terminal {
 
@@ -44,6 +45,12 @@ const Error& ErrOutOfRange() {
 }
 
 namespace {
+
+// The longest answer a question takes. An answer is a number, a name, a
+// time or a path: a longer line is refused and the question asked again.
+constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
+// A line still without its end after this many bytes is not read further.
+constexpr std::size_t kEndlessLineBytes = 256 * 1024;
 
 // A bad answer: one of the fixed errors, or the validation function's.
 enum class Complaint { kEmptyInput, kNotNumber, kNotFloat, kNotYesNo, kOutOfRange, kOther };
@@ -87,22 +94,38 @@ std::string complaintText(const BadAnswer& bad) {
   return bad.error.Message();
 }
 
-// Reads one line a byte at a time, so nothing after the line feed is taken
-// from the stream. The end of the input before a line feed is an error and
-// the partial line is dropped.
-Result<std::string> readLine(InputStream& reader) {
+// One answer line as read: the line, or none when it was longer than
+// kMaxAnswerBytes (and skipped up to its line feed).
+using ReadLine = std::optional<std::string>;
+
+// Reads one line without taking anything after its line feed from the
+// stream. The end of the input before a line feed is an error and the
+// partial line is dropped. A line longer than kMaxAnswerBytes is read on to
+// its end and given as none; one that has not ended after kEndlessLineBytes
+// (a stream of zeros, a file without line breaks) is an error.
+Result<ReadLine> readLine(InputStream& reader) {
   std::string line;
+  std::size_t total = 0;
+  char block[4096];
   for (;;) {
-    char byte = 0;
-    auto count = reader.Read(&byte, 1);
+    auto count = reader.ReadToLineFeed(block, sizeof block);
     if (!count) return std::unexpected(std::move(count.error()));
     if (*count == 0) return std::unexpected(Error("EOF"));
-    if (byte == '\n') {
-      // Blanks typed around an answer go, whatever the keyboard produced
-      // (no-break space included); the bytes in between stay as typed.
-      return std::string(sdk::common::TrimUnicodeSpace(line));
+    total += *count;
+    const bool ended = block[*count - 1] == '\n';
+    if (total - (ended ? 1 : 0) > kMaxAnswerBytes) {
+      line.clear();
+      if (ended) return ReadLine();
+      if (total >= kEndlessLineBytes) {
+        return std::unexpected(
+            Error("the answer has no line end within " + sdk::common::SizeText(kEndlessLineBytes)));
+      }
+      continue;
     }
-    line += byte;
+    line.append(block, *count - (ended ? 1 : 0));
+    // Blanks typed around an answer go, whatever the keyboard produced
+    // (no-break space included); the bytes in between stay as typed.
+    if (ended) return std::string(sdk::common::TrimUnicodeSpace(line));
   }
 }
 
@@ -249,23 +272,36 @@ Status Prompt::resolve(const detail::Destination& destination) {
 }
 
 Result<std::string> Prompt::read(const std::string& text) {
-  writer_->Write(text + PromptColor(">") + " ");
-  bool terminal = IsTerminal(*reader_);
-  Result<std::string> line =
-      options_.HideInput && terminal ? ReadHiddenLine(*reader_) : readLine(*reader_);
-  if (!line) {
-    // The question's line is ended, so that the failure that follows (on a
-    // terminal, after Ctrl-D) starts a line of its own.
-    writer_->Write("\n");
-    return std::unexpected(
-        Error(sdk::i18n::T("Could not read from input: ") + line.error().Message()));
+  const bool terminal = IsTerminal(*reader_);
+  for (;;) {
+    writer_->Write(text + PromptColor(">") + " ");
+    Result<ReadLine> line = options_.HideInput && terminal
+                                ? Result<ReadLine>(ReadHiddenLine(*reader_))
+                                : readLine(*reader_);
+    if (!line) {
+      // The question's line is ended, so that the failure that follows (on
+      // a terminal, after Ctrl-D) starts a line of its own.
+      writer_->Write("\n");
+      return std::unexpected(
+          Error(sdk::i18n::T("Could not read from input: ") + line.error().Message()));
+    }
+    if (!*line) {
+      // Too long to be an answer: said, and asked again whatever the options.
+      if (!terminal) writer_->Write("\n");
+      static_assert(kMaxAnswerBytes == 64 * 1024, "the complaint names the limit");
+      writer_->Write(FailureColor(sdk::i18n::T(
+                         "Incorrect input. The answer is longer than 64 KiB. Please try again.")) +
+                     "\n");
+      continue;
+    }
+    if (options_.HideInput) {
+      writer_->Write("\n");
+    } else if (!terminal) {
+      // A transcript of piped input shows the answers, as any text is shown.
+      writer_->Write(VisibleText(**line) + "\n");
+    }
+    return std::move(**line);
   }
-  if (options_.HideInput) {
-    writer_->Write("\n");
-  } else if (!terminal) {
-    writer_->Write(*line + "\n");  // a transcript of piped input shows the answers
-  }
-  return line;
 }
 
 Status Prompt::resolveSingle(const detail::Destination& destination) {

@@ -1,5 +1,6 @@
 #include "sdk/tarvenn/terminal/streams.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,6 +47,32 @@ sdk::common::Result<std::size_t> FdInput::Read(char* buffer, std::size_t size) {
     if (errno != EINTR)
       return std::unexpected(sdk::common::Error(std::strerror(errno)).WithCode(errno));
   }
+}
+
+sdk::common::Result<std::size_t> FdInput::ReadToLineFeed(char* buffer, std::size_t size) {
+  if (regularFile_ < 0) {
+    struct stat info {};
+    regularFile_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) ? 1 : 0;
+  }
+  if (size <= 1 || regularFile_ == 0) return Read(buffer, std::min<std::size_t>(size, 1));
+  // Blocks of a few KiB: an answer is short, the rest of the file is not.
+  auto count = Read(buffer, std::min<std::size_t>(size, 4096));
+  if (!count) return count;
+  const char* lineFeed = static_cast<const char*>(std::memchr(buffer, '\n', *count));
+  if (lineFeed == nullptr) return count;
+  const auto kept = static_cast<std::size_t>(lineFeed - buffer) + 1;
+  // What follows the line goes back to the file, for later readers.
+  if (kept < *count &&
+      ::lseek(fd_, -static_cast<off_t>(*count - kept), SEEK_CUR) == static_cast<off_t>(-1)) {
+    return std::unexpected(sdk::common::Error(std::strerror(errno)).WithCode(errno));
+  }
+  return kept;
+}
+
+sdk::common::Result<std::size_t> StringInput::ReadToLineFeed(char* buffer, std::size_t size) {
+  const std::string_view rest = Rest();
+  const std::size_t lineFeed = rest.substr(0, size).find('\n');
+  return Read(buffer, lineFeed == std::string_view::npos ? size : lineFeed + 1);
 }
 
 sdk::common::Result<std::size_t> StringInput::Read(char* buffer, std::size_t size) {

@@ -35,6 +35,12 @@ class InputStream {
   // Reads at most `size` bytes into `buffer`. Returns the number read, 0 at
   // the end of the input, or a reading error whose message is the reason.
   virtual sdk::common::Result<std::size_t> Read(char* buffer, std::size_t size) = 0;
+  // Like Read, but never takes a byte after the first line feed from the
+  // stream, so whatever follows a line is left to later readers. This one
+  // reads a byte at a time; a stream that can give bytes back does better.
+  virtual sdk::common::Result<std::size_t> ReadToLineFeed(char* buffer, std::size_t size) {
+    return Read(buffer, size == 0 ? 0 : 1);
+  }
   // The operating-system file behind the stream, or -1 when there is none.
   virtual int Fd() const { return -1; }
 };
@@ -58,10 +64,15 @@ class FdInput : public InputStream {
  public:
   explicit FdInput(int fd) : fd_(fd) {}
   sdk::common::Result<std::size_t> Read(char* buffer, std::size_t size) override;
+  // From a regular file, a block at a time, the bytes after the line feed
+  // given back by moving the file offset; from anything else (a pipe, a
+  // terminal), a byte at a time.
+  sdk::common::Result<std::size_t> ReadToLineFeed(char* buffer, std::size_t size) override;
   int Fd() const override { return fd_; }
 
  private:
   int fd_;
+  int regularFile_ = -1;  // 1 or 0 once known
 };
 
 // Collects everything written, for tests and for callers that want the text.
@@ -80,6 +91,7 @@ class StringInput : public InputStream {
  public:
   explicit StringInput(std::string text) : text_(std::move(text)) {}
   sdk::common::Result<std::size_t> Read(char* buffer, std::size_t size) override;
+  sdk::common::Result<std::size_t> ReadToLineFeed(char* buffer, std::size_t size) override;
   // What has not been read yet.
   std::string_view Rest() const { return std::string_view(text_).substr(position_); }
 

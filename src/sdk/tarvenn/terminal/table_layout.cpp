@@ -37,17 +37,29 @@ std::size_t CellWidth(std::string_view cell) {
   return DisplayWidth(Decolorize(cell));
 }
 
+std::string ElideToWidth(std::string_view cell, std::size_t width) {
+  if (CellWidth(cell) <= width) return std::string(cell);
+  std::string plain;
+  if (cell.find('\x1b') != std::string_view::npos) {
+    plain = Decolorize(cell);
+    cell = plain;
+  }
+  std::string elided(cell.substr(0, PrefixOfWidth(cell, width - 1)));
+  elided += "\u2026";
+  return elided;
+}
+
 void TableLayout::Fit(std::span<const std::string_view> cells, Style style) {
   const std::size_t measured = std::min(cells.size(), widths_.size());
   for (std::size_t i = 0; i < measured; ++i) {
     std::string_view cell = cells[i];
     if (style == Style::kHeader) {
-      widths_[i] = std::max(widths_[i], CellWidth(cell));
+      widths_[i] = std::max(widths_[i], capped(CellWidth(cell)));
       continue;
     }
     for (;;) {
       const std::size_t end = cell.find('\n');
-      widths_[i] = std::max(widths_[i], CellWidth(cell.substr(0, end)));
+      widths_[i] = std::max(widths_[i], capped(CellWidth(cell.substr(0, end))));
       if (end == std::string_view::npos) break;
       cell.remove_prefix(end + 1);
     }
@@ -71,18 +83,29 @@ void TableLayout::AppendRow(std::string& out, std::span<const std::string_view> 
 
 void TableLayout::appendLine(std::string& out, std::span<const std::string_view> cells,
                              Style style) const {
+  std::string elided;
   for (std::size_t i = 0; i < cells.size(); ++i) {
+    std::string_view cell = cells[i];
+    const bool padded = i + 1 < widths_.size();
+    std::size_t width = 0;
+    // A cell is never wider than its bytes, so a short last cell needs no
+    // measuring; and only a cell wider than the cap costs more than that.
+    if (padded || capped(cell.size()) != cell.size()) {
+      width = CellWidth(cell);
+      if (width != capped(width)) {
+        elided = ElideToWidth(cell, maxCellWidth_);
+        cell = elided;
+        width = DisplayWidth(cell);
+      }
+    }
     if (style == Style::kHeader) {
-      out += HeaderColor(cells[i]);
+      out += HeaderColor(cell);
     } else if (i == 0) {
-      out += TableContentHeaderColor(cells[i]);
+      out += TableContentHeaderColor(cell);
     } else {
-      out += cells[i];
+      out += cell;
     }
-    if (i + 1 < widths_.size()) {
-      const std::size_t width = CellWidth(cells[i]);
-      if (widths_[i] > width) out.append(widths_[i] - width, ' ');
-    }
+    if (padded && widths_[i] > width) out.append(widths_[i] - width, ' ');
     out += kGap;
   }
   out += '\n';

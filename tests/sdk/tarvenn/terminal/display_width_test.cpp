@@ -41,5 +41,29 @@ TEST(DisplayWidthTest, MixedTexts) {
   }
 }
 
+TEST(DisplayWidthTest, PrefixOfWidthCutsBetweenCharacters) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    std::size_t bytes;
+  };
+  const Case cases[] = {
+      {"abcdef", 4, 4},
+      {"abc", 9, 3},
+      {"abc", 0, 0},
+      {"\xe4\xb8\xad\xe6\x96\x87", 3, 3},  // the second wide character has no room
+      {"\xe4\xb8\xad\xe6\x96\x87", 4, 6},
+      {"ae\xcc\x81x", 2, 4},  // the accent stays with its e
+      {"a\xff\xfe", 2, 2},    // stray bytes one column each
+      {"a\x07"
+       "bc",
+       2, 3},  // controls take none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
+    EXPECT_EQ(PrefixOfWidth(c.text, c.width), c.bytes);
+  }
+}
+
 }  // namespace
 }  // namespace sdk::tarvenn::terminal

@@ -7,6 +7,7 @@
 #include <any>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <thread>
@@ -326,6 +327,38 @@ TEST_F(PromptTest, SelectOneGivesTheIndexAndAsksAgainOnBadAnswers) {
   Answer<std::int64_t> failed = uiReading("").SelectOne({"x"}, "Pick");
   EXPECT_EQ(failed.value, -1);
   EXPECT_TRUE(failed.error);
+}
+
+// From a regular file answers are read a block at a time; what follows an
+// answer's line feed stays in the file for later readers.
+TEST_F(PromptTest, AnOverlongAnswerIsAskedAgainAndTheRestOfTheFileStays) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::string input = std::string(70 * 1024, '9') + "\n first \nsecond\n";
+  ASSERT_EQ(std::fwrite(input.data(), 1, input.size(), file), input.size());
+  std::fflush(file);
+  ::lseek(fileno(file), 0, SEEK_SET);
+  FdInput in(fileno(file));
+  UI ui = NewUI(in, out_, err_);
+  Answer<std::string> answer = ui.Ask("Q");
+  EXPECT_EQ(answer.value, "first");
+  EXPECT_FALSE(answer.error);
+  EXPECT_EQ(
+      out_.Text(),
+      "Q> \nIncorrect input. The answer is longer than 64 KiB. Please try again.\nQ> first\n");
+  EXPECT_EQ(::lseek(fileno(file), 0, SEEK_CUR), static_cast<off_t>(input.find("second")));
+  std::fclose(file);
+}
+
+TEST_F(PromptTest, ALineWithoutEndIsReadNoFurtherThanItsBound) {
+  StringInput in(std::string(300 * 1024, 'z'));
+  UI ui = NewUI(in, out_, err_);
+  Answer<std::string> answer = ui.Ask("Q");
+  ASSERT_TRUE(answer.error);
+  EXPECT_EQ(answer.error->Message(),
+            "Could not read from input: the answer has no line end within 256 KiB");
+  EXPECT_EQ(in.Rest().size(), std::size_t{(300 - 256) * 1024});
+  EXPECT_EQ(out_.Text(), "Q> \n");
 }
 
 TEST_F(PromptTest, HiddenAnswerFromAPipeIsReadAndNotEchoed) {

@@ -5,6 +5,7 @@
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/display_width.h"
 #include "sdk/tarvenn/terminal/streams.h"
+#include "sdk/tarvenn/terminal/table_layout.h"
 
 namespace sdk::tarvenn::terminal {
 namespace {
@@ -99,6 +100,36 @@ TEST_F(TableTest, ShorterRowsPrintFewerCellsAndEmptyAddsNothing) {
   table.Add({""});
   table.Print();
   EXPECT_EQ(out_.Text(), "a   b   c   \nx   \n    \n");
+}
+
+TEST_F(TableTest, ACellWiderThanTheCapIsElidedAndPadsNoWider) {
+  TableLayout layout(3, 6);
+  const std::string wide = "abcdefghij";
+  const std::string chinese = "\xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97z";  // 7 columns
+  const std::vector<std::string_view> rows[] = {
+      {wide, "x", wide},
+      {"ab", chinese, "y"},
+  };
+  for (const auto& row : rows) layout.Fit(row, TableLayout::Style::kContent);
+  std::string out;
+  for (const auto& row : rows) layout.AppendRow(out, row, TableLayout::Style::kContent);
+  EXPECT_EQ(out,
+            "abcde\u2026   x        abcde\u2026   \n"
+            "ab       \xe4\xb8\xad\xe6\x96\x87\u2026    y   \n");
+
+  // Cap 0: no cap.
+  TableLayout unbounded(1, 0);
+  const std::vector<std::string_view> row{wide};
+  unbounded.Fit(row, TableLayout::Style::kContent);
+  out.clear();
+  unbounded.AppendRow(out, row, TableLayout::Style::kContent);
+  EXPECT_EQ(out, wide + "   \n");
+}
+
+TEST_F(TableTest, ElidingDropsTheColoursOfTheCellOnly) {
+  EXPECT_EQ(ElideToWidth("abc", 3), "abc");
+  EXPECT_EQ(ElideToWidth("\x1b[36;1mabcdef\x1b[0m", 4), "abc\u2026");
+  EXPECT_EQ(ElideToWidth("\x1b[36;1mabc\x1b[0m", 4), "\x1b[36;1mabc\x1b[0m");
 }
 
 TEST(DisplayWidthTest, CountsTerminalColumns) {

@@ -7,6 +7,7 @@
 #include "as/plugin/i18n/i18n.h"
 #include "as/plugin/i18n/sentence.h"
 #include "sdk/common/error.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::commands::create {
 
@@ -55,10 +56,12 @@ Constraint getConstraint(std::string_view constraintString) {
   constraint.Bottom = boundField(fields[1], "Invalid lower threshold value from server side.");
   constraint.Top = boundField(fields[2], "Invalid upper threshold value from server side.");
   // After the number, as the language writes units ("300 seconds",
-  // "300초"); a percent sign is attached.
+  // "300초"); a percent sign is attached. The unit word comes from the
+  // service: shown, never obeyed.
   if (fields.size() > 3) {
-    constraint.Unit =
-        fields[3] == "%" ? std::string("%") : i18n::UnitAfterNumber(i18n::T(fields[3]));
+    constraint.Unit = fields[3] == "%" ? std::string("%")
+                                       : i18n::UnitAfterNumber(sdk::tarvenn::terminal::VisibleText(
+                                             i18n::T(fields[3])));
   }
   return constraint;
 }

@@ -9,6 +9,7 @@
 #include "as/plugin/i18n/i18n.h"
 #include "sdk/common/json/value.h"
 #include "sdk/tarvenn/terminal/ui.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace as::plugin::commands::create {
 
@@ -19,6 +20,7 @@ using sdk::common::Result;
 using sdk::common::Status;
 using sdk::common::json::Value;
 using sdk::tarvenn::terminal::UI;
+using sdk::tarvenn::terminal::VisibleText;
 namespace i18n = as::plugin::i18n;
 
 constexpr std::string_view kChangeCapacity = "changeCapacity";
@@ -35,14 +37,16 @@ std::string joinFields(const std::vector<std::string>& fields) {
 
 // Shows `heading` and the numbered `labels`, then asks `question` until the
 // answer is one of the shown indexes; the list is shown again after a bad
-// answer. `labels` must not be empty.
+// answer. `labels` must not be empty. Labels that come from the service
+// (application types, metric names) have their control characters escaped
+// for the terminal; the chosen value itself is kept as the service sent it.
 Result<std::size_t> chooseIndex(UI& ui, std::string_view heading,
                                 const std::vector<std::string>& labels, std::string_view question) {
   const auto last = static_cast<std::int64_t>(labels.size()) - 1;
   while (true) {
     ui.Say(i18n::T(heading));
     for (std::size_t i = 0; i < labels.size(); ++i)
-      ui.Say("[%d] %s", static_cast<std::int64_t>(i), labels[i]);
+      ui.Say("[%d] %s", static_cast<std::int64_t>(i), VisibleText(labels[i]));
     Result<std::string> answer = askText(ui, i18n::T(question));
     if (!answer) return std::unexpected(std::move(answer.error()));
     std::optional<std::int64_t> index = parseDecimal(*answer);
@@ -88,7 +92,7 @@ Result<std::string> getInstanceMetricType(UI& ui, const std::string& type,
   if (found == mapping.end() || !found->second || found->second->empty()) {
     return std::unexpected(
         Error("Invalid default values from server side: no metric types for application type " +
-              type + "."));
+              VisibleText(type) + "."));
   }
   const std::vector<std::string>& metrics = *found->second;
   Result<std::size_t> index = chooseIndex(ui, "\nPlease select a metric type:", metrics,
