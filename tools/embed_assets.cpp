@@ -80,15 +80,15 @@ std::string literal(const std::string& text) {
 // offsets into it (no pointers, so nothing to relocate when the program
 // starts). A translation equal to its id shares the id's bytes.
 void writeEntries(std::ostringstream& source, std::size_t index,
-                  const std::vector<sdk::i18n::CatalogueText>& entries) {
+                  const std::vector<sdk::i18n::CatalogueFileEntry>& entries) {
   std::string text;
   std::vector<std::uint32_t> offsets;
-  for (const sdk::i18n::CatalogueText& entry : entries) {
+  for (const sdk::i18n::CatalogueFileEntry& entry : entries) {
     offsets.push_back(static_cast<std::uint32_t>(text.size()));
-    text += entry.id;
-    if (entry.translation != entry.id) {
+    text += *entry.Id;
+    if (*entry.Translation != *entry.Id) {
       offsets.push_back(static_cast<std::uint32_t>(text.size()));
-      text += entry.translation;
+      text += *entry.Translation;
     } else {
       offsets.push_back(offsets.back());
     }
@@ -103,8 +103,8 @@ void writeEntries(std::ostringstream& source, std::size_t index,
   source << ";\n\nconstexpr sdk::resources::EmbeddedEntry kEntries" << index << "[] = {\n";
   if (entries.empty()) source << "    {0, 0, 0, 0},\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    source << "    {" << offsets[2 * i] << ", " << entries[i].id.size() << ", "
-           << offsets[2 * i + 1] << ", " << entries[i].translation.size() << "},\n";
+    source << "    {" << offsets[2 * i] << ", " << entries[i].Id->size() << ", "
+           << offsets[2 * i + 1] << ", " << entries[i].Translation->size() << "},\n";
   }
   source << "};\n\n";
 }
@@ -165,13 +165,15 @@ int main(int argc, char* argv[]) {
     }
     source << "\n};\n\n";
     if (withEntries.erase(name) != 0) {
-      const sdk::common::Result<std::vector<sdk::i18n::CatalogueText>> entries =
+      sdk::common::Result<std::vector<sdk::i18n::CatalogueFileEntry>> entries =
           sdk::i18n::ReadCatalogueFile(contents);
       if (!entries) {
         std::fprintf(stderr, "embed_assets: %s is not a catalogue: %s\n", path.c_str(),
                      entries.error().Message().c_str());
         return 1;
       }
+      // Only the entries with a text translation are embedded.
+      std::erase_if(*entries, [](const auto& entry) { return !entry.Translation; });
       writeEntries(source, catalogues.size(), *entries);
       catalogues.push_back({name, entries->size()});
     }

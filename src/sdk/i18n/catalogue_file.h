@@ -23,19 +23,13 @@ struct CatalogueFileEntry {
   }
 };
 
-// A message id and its translation.
-struct CatalogueText {
-  std::string id;
-  std::string translation;
-};
-
 // Reads the text of a catalogue file with the records decoder
 // (sdk/common/json/decode.h), as the program and the build both read it:
 // a JSON array of objects, each with a text "id" and a "translation" that is
 // a text, null or absent; members are matched as in every record, others
-// are ignored. Returns the entries with a text translation, in file order.
-// Fails with the decoder's error text, or with "entry <n> has no text
-// \"id\"" (counted from 1).
-sdk::common::Result<std::vector<CatalogueText>> ReadCatalogueFile(std::string_view text);
+// are ignored. Returns the entries in file order, each with its Id; an
+// entry without a text translation has none. Fails with the decoder's error
+// text, or with "entry <n> has no text \"id\"" (counted from 1).
+sdk::common::Result<std::vector<CatalogueFileEntry>> ReadCatalogueFile(std::string_view text);
 
 }  // namespace sdk::i18n

@@ -27,13 +27,15 @@ std::string LanguageOfFile(std::string_view fileName) {
 }
 
 Status CatalogueStore::Add(std::string_view fileName, std::string_view bytes) {
-  sdk::common::Result<std::vector<CatalogueText>> entries = ReadCatalogueFile(bytes);
+  sdk::common::Result<std::vector<CatalogueFileEntry>> entries = ReadCatalogueFile(bytes);
   if (!entries) return entries.error();
 
   loaded_.emplace(fileName);
   auto& catalogue = catalogues_[LanguageOfFile(fileName)].merged;
-  for (auto& [id, text] : *entries) {
-    if (!text.empty()) catalogue.insert_or_assign(std::move(id), std::move(text));
+  for (CatalogueFileEntry& entry : *entries) {
+    if (entry.Translation && !entry.Translation->empty()) {
+      catalogue.insert_or_assign(std::move(*entry.Id), std::move(*entry.Translation));
+    }
   }
   return std::nullopt;
 }

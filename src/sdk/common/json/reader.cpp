@@ -1,6 +1,6 @@
 #include "sdk/common/json/reader.h"
 
-#include <bitset>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -46,9 +46,11 @@ void appendUtf8(std::string& out, std::uint32_t codePoint) {
 // number ("number overflow"). Without an exponent, up to 308 digits stay
 // below 1e308, under the largest double, so only the rare longer or
 // exponent form is converted to find out.
-bool overflowsDouble(std::string_view text, std::size_t integerDigits, bool exponent) {
+bool overflowsDouble(std::string_view text, std::size_t integerDigits) {
   constexpr std::size_t kSafeDigits = std::numeric_limits<double>::max_exponent10;
-  if (!exponent && integerDigits <= kSafeDigits) return false;
+  if (integerDigits <= kSafeDigits && text.find_first_of("eE") == std::string_view::npos) {
+    return false;
+  }
   double value = 0;
   const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc::result_out_of_range) return false;
@@ -82,6 +84,10 @@ bool overflowsDouble(std::string_view text, std::size_t integerDigits, bool expo
 }
 
 }  // namespace
+
+bool Reader::otherNumber(std::string_view text, std::size_t integerDigits) {
+  return !overflowsDouble(text, integerDigits) || fail();
+}
 
 bool Reader::Number::ToDouble(double& out) const {
   switch (kind) {
@@ -135,7 +141,6 @@ bool Reader::ReadNumber(Number& out) {
   }
   const auto count = static_cast<std::size_t>(at - digits);
   bool integral = true;
-  bool exponent = false;
   if (at != end && *at == '.') {
     integral = false;
     ++at;
@@ -144,7 +149,6 @@ bool Reader::ReadNumber(Number& out) {
   }
   if (at != end && (*at == 'e' || *at == 'E')) {
     integral = false;
-    exponent = true;
     ++at;
     if (at != end && (*at == '+' || *at == '-')) ++at;
     if (at == end || !isDigit(*at)) return fail();
@@ -158,7 +162,7 @@ bool Reader::ReadNumber(Number& out) {
   constexpr std::size_t kSafeDigits = 19;
   if (!integral || count > kSafeDigits + 1) {
     out.kind = Number::Kind::kOther;
-    return !overflowsDouble(out.text, count, exponent) || fail();
+    return otherNumber(out.text, count);
   }
   std::uint64_t magnitude = 0;
   for (std::size_t i = 0; i < count && i < kSafeDigits; ++i) {
@@ -356,7 +360,9 @@ Reader::Step Reader::NextKey(std::string_view& key, std::string_view expected) {
 
 bool Reader::Skip() {
   const int base = depth_;
-  std::bitset<kMaxDepth + 1> isObject;
+  // Whether each open container is an object. Left unset: a level is
+  // written when it opens, before it is read.
+  std::array<bool, kMaxDepth + 1> isObject;
   std::string_view ignored;
   for (;;) {
     switch (Peek()) {

@@ -129,6 +129,10 @@ class Reader {
     }
   }
   bool literal(std::string_view word);
+  // The end of ReadNumber for a number that is not a 64-bit integer: fails
+  // when it is too large for a double. Apart, so that the common case pays
+  // nothing for it.
+  [[gnu::cold, gnu::noinline]] bool otherNumber(std::string_view text, std::size_t integerDigits);
   bool open(Kind kind);
   Step step(char closing);
   bool string(std::string_view& out, std::string& scratch);

@@ -184,9 +184,20 @@ struct JsonScan<std::vector<T>> {
 template <class T>
 struct JsonScan<std::optional<T>> {
   static bool Read(Reader& reader, std::optional<T>& out) {
-    if (reader.Peek() == Reader::Kind::kNull) {
+    const Reader::Kind kind = reader.Peek();
+    if (kind == Reader::Kind::kNull) {
       out.reset();
       return reader.Null();
+    }
+    if constexpr (std::is_same_v<T, std::string>) {
+      // A text made from the string at once costs less than an empty one
+      // filled.
+      if (!out && kind == Reader::Kind::kString) {
+        std::string_view text;
+        if (!reader.String(text)) return false;
+        out.emplace(text);
+        return true;
+      }
     }
     if (!out) out.emplace();
     return ScanValue(reader, *out);
