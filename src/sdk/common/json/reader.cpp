@@ -403,15 +403,6 @@ bool Reader::Skip() {
   }
 }
 
-bool Reader::SkipAndTake(std::string_view& raw) {
-  if (failed_) return false;
-  skipBlanks();
-  const std::size_t start = position_;
-  if (!Skip()) return false;
-  raw = text_.substr(start, position_ - start);
-  return true;
-}
-
 bool Reader::AtEnd() {
   if (failed_) return false;
   skipBlanks();

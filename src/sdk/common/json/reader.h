@@ -7,8 +7,9 @@
 
 namespace sdk::common::json {
 
-// A forward-only reader of JSON text, for decoding records straight from an
-// answer body without building a tree (scan.h).
+// A forward-only reader of JSON text: the records decoder reads records
+// straight from it (scan.h), and the tree reader its regular case
+// (tree_reader.h).
 //
 // It accepts a strict subset of what Parse (value.h) accepts and reads every
 // value it accepts exactly as Parse would. Whatever it does not handle in
@@ -87,16 +88,10 @@ class Reader {
   // Reads one value of any kind, checking all of it.
   bool Skip();
 
-  // Reads one value of any kind and returns its text (without the blanks
-  // around it).
-  bool SkipAndTake(std::string_view& raw);
-
   // Whether only blanks remain.
   bool AtEnd();
 
   bool Failed() const { return failed_; }
-  // The nesting depth of the value being read.
-  int Depth() const { return depth_; }
 
  private:
   bool fail() {
