@@ -46,7 +46,7 @@ std::string historyBody(int count) {
     std::snprintf(record, sizeof record,
                   R"(%s{"startTime": %lld, "endTime": %lld, "status": "%s", "errorCode": "%s", )"
                   R"("instancesBefore": %d, "instancesAfter": %d, "scheduleType": "", )"
-                  R"("timezone": "", "trigger": {"breachDuration": 120, "metrics": "memoryused", )"
+                  R"("timezone": "", "trigger": {"breachDuration": 120, "metrics": "Memory", )"
                   R"("threshold": 80, "thresholdType": "upper", "triggerType": "MetricRule"}})",
                   i == 0 ? "" : ", ", static_cast<long long>(begin),
                   static_cast<long long>(begin + 30000), failed ? "FAILED" : "COMPLETED",

@@ -29,7 +29,7 @@ def history_body(count):
                 "errorCode": "" if i % 7 else "CF-AppMemoryQuotaExceeded",
                 "instancesBefore": 1 + i % 5, "instancesAfter": 1 + (i + 1) % 5,
                 "scheduleType": "", "timezone": "",
-                "trigger": {"breachDuration": 120, "metrics": "memoryused", "threshold": 80,
+                "trigger": {"breachDuration": 120, "metrics": "Memory", "threshold": 80,
                             "thresholdType": "upper", "triggerType": "MetricRule"},
             })
         bodies[count] = json.dumps({"data": records, "timestamp": start}).encode()

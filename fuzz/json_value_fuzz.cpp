@@ -1,8 +1,8 @@
 // Reads any bytes as a JSON document, writes what was read in each layout,
 // and reads that again: the second tree must hold the same values, and
 // after one more round the written text must be a fixed point. A tree the
-// Reader's shortcut reads must be exactly the general parser's (kinds
-// included).
+// Reader's shortcut reads, as a whole text or as its first value, must be
+// exactly the general parser's (kinds included).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -86,11 +86,13 @@ void roundTrip(const Value& tree, Indent indent) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (std::optional<Value> direct = sdk::common::json::ReadTree(text)) {
-    Result<Value> general = sdk::common::json::ParseGenerally(text, true);
-    if (!general)
-      fail("the Reader takes a text the general parser refuses:", general.error().Message());
-    if (!(*direct == *general)) fail("the Reader reads another tree than the general parser", "");
+  for (bool wholeText : {true, false}) {
+    if (std::optional<Value> direct = sdk::common::json::ReadTree(text, wholeText)) {
+      Result<Value> general = sdk::common::json::ParseGenerally(text, wholeText);
+      if (!general)
+        fail("the Reader takes a text the general parser refuses:", general.error().Message());
+      if (!(*direct == *general)) fail("the Reader reads another tree than the general parser", "");
+    }
   }
   Result<Value> tree = sdk::common::json::Parse(text);
   Result<Value> first = sdk::common::json::ParseFirst(text);

@@ -1,10 +1,9 @@
-// Reads any bytes as each answer body the plug-in decodes, two ways: straight
-// from the text, as the REST client reads answers (json/scan.h), and through
-// the generic tree (json/decode.h). Both must leave the same record, written
-// the same, and give the same error text, for the first JSON value of the
-// text and for the whole text, into a fresh record and into one that holds
-// values already. A history page read a record at a time must visit the
-// records the tree holds.
+// Reads any bytes as each answer body the plug-in decodes (and as a
+// catalogue file), two ways: straight from the text, as the records decoder
+// reads (json/scan.h), and through the generic tree (json/tree_decode.h). Both must leave the same
+// record, written the same, and give the same error text, for the first JSON value of the text and
+// for the whole text, into a fresh record and into one that holds values already. A history page
+// read a record at a time must visit the records the tree holds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +23,9 @@
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/encode.h"
 #include "sdk/common/json/scan.h"
+#include "sdk/common/json/tree_reader.h"
 #include "sdk/common/types/unix_time.h"
+#include "sdk/i18n/catalogue_file.h"
 #include "sdk/tarvenn/authentication/iam_client.h"
 #include "sdk/tarvenn/authentication/uaa_client.h"
 
@@ -73,7 +74,8 @@ std::string errorText(const sdk::common::Status& error) {
   return error ? "error: " + error->Message() : "no error";
 }
 
-// The text parsed by the tree once, as its first value and as a whole.
+// The text parsed by the general parser once, as its first value and as a
+// whole.
 struct Trees {
   sdk::common::Result<json::Value> first;
   sdk::common::Result<json::Value> whole;
@@ -100,13 +102,15 @@ void compare(std::string_view text, const Trees& trees, const char* name, const 
   }
 }
 
-void compareHistoryPage(std::string_view text) {
+void compareHistoryPage(std::string_view text, const Trees& trees) {
   std::vector<std::string> visited;
   auto page = models::HistoryPage::Read(
       std::string(text),
       [&](const models::HistoryRecord& record) { visited.push_back(json::Encode(record)); },
       [&] { visited.clear(); });
-  auto tree = json::DecodeFirst<models::HistoryResponse>(text);
+  sdk::common::Result<models::HistoryResponse> tree =
+      trees.first ? json::DecodeValue<models::HistoryResponse>(*trees.first)
+                  : std::unexpected(trees.first.error());
   if (page.has_value() != tree.has_value()) {
     report("HistoryPage", "one reading fails", text, page ? "read" : page.error().Message(),
            tree ? "read" : tree.error().Message());
@@ -138,14 +142,16 @@ void compareHistoryPage(std::string_view text) {
 // Records holding values already, for the readings into a used record.
 template <class T>
 T used(std::string_view document) {
-  return json::Decode<T>(document).value();
+  return json::DecodeValue<T>(json::ParseGenerally(document, true).value()).value();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Trees trees{json::ParseFirst(text), json::Parse(text)};
+  // The general parser alone, so that the tree's own shortcut (the same
+  // Reader) cannot agree with the direct reading by sharing its fault.
+  const Trees trees{json::ParseGenerally(text, false), json::ParseGenerally(text, true)};
   compare<AllKinds>(text, trees, "AllKinds");
   compare<AllKinds>(text, trees, "AllKinds (used)",
                     used<AllKinds>(R"({"text":"kept","names":{"a":"1","b":"2"},"numbers":[7],)"
@@ -165,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   compare<iam::Token>(text, trees, "iam::Token");
   compare<iam::APIError>(text, trees, "iam::APIError");
   compare<iam::Endpoint>(text, trees, "iam::Endpoint");
-  compareHistoryPage(text);
+  compare<std::vector<sdk::i18n::CatalogueFileEntry>>(text, trees, "catalogue");
+  compareHistoryPage(text, trees);
   return 0;
 }

@@ -30,10 +30,23 @@ namespace iam = sdk::tarvenn::authentication::iam;
 
 // `first` is the first JSON value of the input, as DecodeFirst reads it;
 // whole-text decoding differs only in the parse, which json_value_fuzz covers.
+// A generic document (`generic`) may still change a number's kind in its
+// first write (a double -0 is written as -0, which reads back as the integer
+// 0), so its text is checked from the second write on, as in
+// json_value_fuzz.
 template <class T>
-void decodeAndRewrite(const json::Value& first, const char* name) {
+void decodeAndRewrite(const json::Value& first, const char* name, bool generic = false) {
   sdk::common::Result<T> record = json::DecodeValue<T>(first);
   if (!record) return;
+  if (generic) {
+    sdk::common::Result<T> settled = json::Decode<T>(json::Encode(*record, json::Indent::kTab));
+    if (!settled) {
+      std::fprintf(stderr, "%s: the written record does not read back: %s\n", name,
+                   settled.error().Message().c_str());
+      std::abort();
+    }
+    record = std::move(settled);
+  }
   const std::string written = json::Encode(*record, json::Indent::kTab);
   sdk::common::Result<T> again = json::Decode<T>(written);
   if (!again) {
@@ -58,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!first) return 0;
   const json::Value& tree = *first;
   decodeAndRewrite<models::Policy>(tree, "Policy");
-  decodeAndRewrite<models::PolicyDocument>(tree, "PolicyDocument");
+  decodeAndRewrite<models::PolicyDocument>(tree, "PolicyDocument", /*generic=*/true);
   decodeAndRewrite<models::HistoryResponse>(tree, "HistoryResponse");
   decodeAndRewrite<models::DefaultValues>(tree, "DefaultValues");
   decodeAndRewrite<models::Error>(tree, "Error");

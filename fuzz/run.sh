@@ -13,7 +13,10 @@ seconds=${2:-15}
 shift $(($# >= 2 ? 2 : $#))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(json_value records record_scan host_config host_file_error token_info sanitize template history_time constraint default_values)
+  for program in "$build_dir"/fuzz/*_fuzz; do
+    name=$(basename "$program")
+    targets+=("${name%_fuzz}")
+  done
 fi
 
 work=$(mktemp -d)

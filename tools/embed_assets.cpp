@@ -1,30 +1,32 @@
-// Build-time tool: compresses files with gzip and writes a C++ source file
-// that holds the compressed bytes and the asset names.
+// Build-time tool: compresses files with gzip and writes the C++ source
+// file of one asset store (sdk/resources/asset_store.h): the compressed
+// bytes, the asset names and the store's functions.
 //
-//   embed_assets OUTPUT.cpp NAMESPACE [--entries NAME]... NAME=PATH...
+//   embed_assets OUTPUT.cpp NAMESPACE HEADER [--entries NAME]... NAME=PATH...
 //
-// The output defines `std::span<const sdk::resources::EmbeddedAsset>
-// NAMESPACE::EmbeddedAssets()`, in the order the assets were given. The
-// compression is deterministic: the gzip header carries no file name and a
-// zero modification time, so the same input always gives the same bytes.
+// The output includes HEADER and defines, in NAMESPACE, the functions it
+// declares: Asset(name), AssetNames() (in the order the assets were given)
+// and Entries(name), over one AssetStore. The compression is deterministic:
+// the gzip header carries no file name and a zero modification time, so the
+// same input always gives the same bytes.
 //
 // Each asset named by --entries must be a message catalogue; its entries are
-// also written out as read here, so that the program can use them without
-// inflating and parsing the asset (`std::span<const
-// sdk::resources::EmbeddedCatalogue> NAMESPACE::EmbeddedCatalogues()`).
+// also written out as read here, with the records decoder that the program
+// itself reads catalogues with (sdk/i18n/catalogue_file.h), so that the
+// program can use them without inflating and parsing the asset.
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "sdk/i18n/catalogue_file.h"
 
 namespace {
 
@@ -54,31 +56,6 @@ bool gzip(const std::string& input, std::string& output) {
   return status == Z_STREAM_END;
 }
 
-struct Entry {
-  std::string id;
-  std::string translation;
-};
-
-// The entries of a catalogue, in file order, as the program reads them: an
-// array of objects, each with a text "id" and a "translation" that is a text,
-// null or absent (an entry without a text translation is left out). Other
-// keys are ignored. Nothing for anything else.
-std::optional<std::vector<Entry>> readCatalogue(const std::string& contents) {
-  const nlohmann::json document = nlohmann::json::parse(contents, nullptr, false);
-  if (document.is_discarded() || !document.is_array()) return std::nullopt;
-  std::vector<Entry> entries;
-  for (const nlohmann::json& entry : document) {
-    if (!entry.is_object()) return std::nullopt;
-    const auto id = entry.find("id");
-    if (id == entry.end() || !id->is_string()) return std::nullopt;
-    const auto translation = entry.find("translation");
-    if (translation == entry.end() || translation->is_null()) continue;
-    if (!translation->is_string()) return std::nullopt;
-    entries.push_back({id->get<std::string>(), translation->get<std::string>()});
-  }
-  return entries;
-}
-
 // `text` as a C++ string literal; every byte outside printable ASCII as a
 // three-digit octal escape, so that no escape can swallow what follows.
 std::string literal(const std::string& text) {
@@ -103,15 +80,15 @@ std::string literal(const std::string& text) {
 // offsets into it (no pointers, so nothing to relocate when the program
 // starts). A translation equal to its id shares the id's bytes.
 void writeEntries(std::ostringstream& source, std::size_t index,
-                  const std::vector<Entry>& entries) {
+                  const std::vector<sdk::i18n::CatalogueFileEntry>& entries) {
   std::string text;
   std::vector<std::uint32_t> offsets;
-  for (const Entry& entry : entries) {
+  for (const sdk::i18n::CatalogueFileEntry& entry : entries) {
     offsets.push_back(static_cast<std::uint32_t>(text.size()));
-    text += entry.id;
-    if (entry.translation != entry.id) {
+    text += *entry.Id;
+    if (*entry.Translation != *entry.Id) {
       offsets.push_back(static_cast<std::uint32_t>(text.size()));
-      text += entry.translation;
+      text += *entry.Translation;
     } else {
       offsets.push_back(offsets.back());
     }
@@ -126,8 +103,8 @@ void writeEntries(std::ostringstream& source, std::size_t index,
   source << ";\n\nconstexpr sdk::resources::EmbeddedEntry kEntries" << index << "[] = {\n";
   if (entries.empty()) source << "    {0, 0, 0, 0},\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    source << "    {" << offsets[2 * i] << ", " << entries[i].id.size() << ", "
-           << offsets[2 * i + 1] << ", " << entries[i].translation.size() << "},\n";
+    source << "    {" << offsets[2 * i] << ", " << entries[i].Id->size() << ", "
+           << offsets[2 * i + 1] << ", " << entries[i].Translation->size() << "},\n";
   }
   source << "};\n\n";
 }
@@ -135,24 +112,28 @@ void writeEntries(std::ostringstream& source, std::size_t index,
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc < 3) {
+  if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: embed_assets OUTPUT.cpp NAMESPACE [--entries NAME]... NAME=PATH...\n");
+                 "usage: embed_assets OUTPUT.cpp NAMESPACE HEADER [--entries NAME]... "
+                 "NAME=PATH...\n");
     return 2;
   }
   const std::string outputPath = argv[1];
   const std::string nameSpace = argv[2];
+  const std::string header = argv[3];
 
   std::ostringstream source;
   source << "// Generated by embed_assets. Do not edit.\n"
-         << "#include <span>\n\n"
+         << "#include \"" << header << "\"\n\n"
+         << "#include <optional>\n#include <string>\n#include <string_view>\n#include <vector>\n\n"
+         << "#include \"sdk/resources/asset_store.h\"\n"
          << "#include \"sdk/resources/embedded_asset.h\"\n"
          << "#include \"sdk/resources/embedded_catalogue.h\"\n\n"
          << "namespace " << nameSpace << " {\n\nnamespace {\n\n";
   std::vector<std::string> names;
   std::set<std::string> withEntries;
   std::vector<std::pair<std::string, std::size_t>> catalogues;  // name, entry count
-  for (int i = 3; i < argc; ++i) {
+  for (int i = 4; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--entries" && i + 1 < argc) {
       withEntries.insert(argv[++i]);
@@ -184,13 +165,15 @@ int main(int argc, char* argv[]) {
     }
     source << "\n};\n\n";
     if (withEntries.erase(name) != 0) {
-      const std::optional<std::vector<Entry>> entries = readCatalogue(contents);
+      sdk::common::Result<std::vector<sdk::i18n::CatalogueFileEntry>> entries =
+          sdk::i18n::ReadCatalogueFile(contents);
       if (!entries) {
-        std::fprintf(stderr,
-                     "embed_assets: %s is not a catalogue (an array of id/translation texts)\n",
-                     path.c_str());
+        std::fprintf(stderr, "embed_assets: %s is not a catalogue: %s\n", path.c_str(),
+                     entries.error().Message().c_str());
         return 1;
       }
+      // Only the entries with a text translation are embedded.
+      std::erase_if(*entries, [](const auto& entry) { return !entry.Translation; });
       writeEntries(source, catalogues.size(), *entries);
       catalogues.push_back({name, entries->size()});
     }
@@ -216,12 +199,16 @@ int main(int argc, char* argv[]) {
     }
     source << "};\n\n";
   }
-  source << "}  // namespace\n\n"
-         << "std::span<const sdk::resources::EmbeddedAsset> EmbeddedAssets() { return "
-         << (names.empty() ? "{}" : "kAssets") << "; }\n\n"
-         << "std::span<const sdk::resources::EmbeddedCatalogue> EmbeddedCatalogues() { return "
-         << (catalogues.empty() ? "{}" : "kCatalogues") << "; }\n";
-  source << "\n}  // namespace " << nameSpace << "\n";
+  source << "constexpr sdk::resources::AssetStore kStore(" << (names.empty() ? "{}" : "kAssets")
+         << ", " << (catalogues.empty() ? "{}" : "kCatalogues") << ");\n\n"
+         << "}  // namespace\n\n"
+         << "sdk::common::Result<std::string> Asset(std::string_view name) {\n"
+         << "  return kStore.Asset(name);\n}\n\n"
+         << "std::vector<std::string> AssetNames() { return kStore.AssetNames(); }\n\n"
+         << "std::optional<std::vector<sdk::resources::CatalogueEntry>> Entries("
+            "std::string_view name) {\n"
+         << "  return kStore.Entries(name);\n}\n\n"
+         << "}  // namespace " << nameSpace << "\n";
 
   // Rewrite the output only when it changes, so an unchanged catalogue
   // recompiles nothing.

@@ -1,17 +1,15 @@
 #include "sdk/i18n/catalogue_store.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "sdk/common/json/reader.h"
 #include "sdk/common/strings.h"
+#include "sdk/i18n/catalogue_file.h"
 
 namespace sdk::i18n {
 
-using sdk::common::Error;
 using sdk::common::Status;
 
 std::string TagOfLocale(std::string_view locale) {
@@ -28,99 +26,16 @@ std::string LanguageOfFile(std::string_view fileName) {
   return TagOfLocale(fileName.substr(0, fileName.find('.')));
 }
 
-namespace {
-
-using Entries = std::vector<std::pair<std::string, std::string>>;
-
-// The entries of a regular catalogue, read straight from its text: an
-// array of objects with one text "id" and at most one "translation" (text
-// or null). Anything else (malformed text, a key given twice, a value of
-// another kind) gives nothing, and the catalogue goes through the generic
-// parser, which words every error.
-std::optional<Entries> readRegularEntries(std::string_view bytes) {
-  using sdk::common::json::Reader;
-  Reader reader(bytes);
-  Entries entries;
-  if (!reader.BeginArray()) return std::nullopt;
-  for (;;) {
-    const Reader::Step element = reader.NextElement();
-    if (element == Reader::Step::kFailed) return std::nullopt;
-    if (element == Reader::Step::kEnd) break;
-    if (!reader.BeginObject()) return std::nullopt;
-    std::optional<std::string> id;
-    std::optional<std::string> translation;
-    bool translationSeen = false;
-    std::string_view key;
-    for (;;) {
-      const Reader::Step member = reader.NextKey(key, id ? "translation" : "id");
-      if (member == Reader::Step::kFailed) return std::nullopt;
-      if (member == Reader::Step::kEnd) break;
-      std::string_view text;
-      if (key == "id") {
-        if (id || reader.Peek() != Reader::Kind::kString || !reader.String(text)) {
-          return std::nullopt;
-        }
-        id.emplace(text);
-      } else if (key == "translation") {
-        if (translationSeen) return std::nullopt;
-        translationSeen = true;
-        if (reader.Peek() == Reader::Kind::kNull) {
-          if (!reader.Null()) return std::nullopt;
-        } else if (reader.Peek() != Reader::Kind::kString || !reader.String(text)) {
-          return std::nullopt;
-        } else {
-          translation.emplace(text);
-        }
-      } else if (!reader.Skip()) {
-        return std::nullopt;
-      }
-    }
-    if (!id) return std::nullopt;
-    if (translation) entries.emplace_back(std::move(*id), std::move(*translation));
-  }
-  if (!reader.AtEnd()) return std::nullopt;
-  return entries;
-}
-
-sdk::common::Result<Entries> readEntries(std::string_view bytes) {
-  const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded()) return std::unexpected(Error("the catalogue is not valid JSON"));
-  if (!document.is_array()) return std::unexpected(Error("the catalogue is not a JSON array"));
-
-  Entries entries;
-  entries.reserve(document.size());
-  for (std::size_t i = 0; i < document.size(); ++i) {
-    const nlohmann::json& entry = document[i];
-    const std::string where = "entry " + std::to_string(i + 1);
-    if (!entry.is_object()) return std::unexpected(Error(where + " is not an object"));
-    const auto id = entry.find("id");
-    if (id == entry.end() || !id->is_string()) {
-      return std::unexpected(Error(where + " has no text \"id\""));
-    }
-    const auto translation = entry.find("translation");
-    if (translation != entry.end() && !translation->is_null() && !translation->is_string()) {
-      return std::unexpected(Error(where + " has a \"translation\" that is not a text"));
-    }
-    if (translation == entry.end() || !translation->is_string()) continue;
-    entries.emplace_back(id->get<std::string>(), translation->get<std::string>());
-  }
-  return entries;
-}
-
-}  // namespace
-
 Status CatalogueStore::Add(std::string_view fileName, std::string_view bytes) {
-  // Every process loads a catalogue at start, so the regular case is read
-  // without building a tree.
-  std::optional<Entries> regular = readRegularEntries(bytes);
-  sdk::common::Result<Entries> entries =
-      regular ? sdk::common::Result<Entries>(std::move(*regular)) : readEntries(bytes);
+  sdk::common::Result<std::vector<CatalogueFileEntry>> entries = ReadCatalogueFile(bytes);
   if (!entries) return entries.error();
 
   loaded_.emplace(fileName);
   auto& catalogue = catalogues_[LanguageOfFile(fileName)].merged;
-  for (auto& [id, text] : *entries) {
-    if (!text.empty()) catalogue.insert_or_assign(std::move(id), std::move(text));
+  for (CatalogueFileEntry& entry : *entries) {
+    if (entry.Translation && !entry.Translation->empty()) {
+      catalogue.insert_or_assign(std::move(*entry.Id), std::move(*entry.Translation));
+    }
   }
   return std::nullopt;
 }

@@ -17,11 +17,11 @@ namespace sdk::i18n {
 // as de-de or zh-hans), each a map from message id to message template.
 class CatalogueStore {
  public:
-  // Parses `bytes` as a catalogue (a JSON array of {"id", "translation"}
-  // objects) and merges it into the catalogue of the language that
-  // `fileName` names (see LanguageOfFile). An entry replaces an earlier one
-  // of the same id; an entry with an empty translation is skipped. Fails,
-  // leaving the store unchanged, when the bytes are not such an array.
+  // Reads `bytes` as a catalogue file (ReadCatalogueFile) and merges it
+  // into the catalogue of the language that `fileName` names (see
+  // LanguageOfFile). An entry replaces an earlier one of the same id; an
+  // entry with an empty translation is skipped. Fails with the reading's
+  // error, leaving the store unchanged, when the bytes are no catalogue.
   sdk::common::Status Add(std::string_view fileName, std::string_view bytes);
 
   // Merges the entries of a catalogue read before (such as one the build

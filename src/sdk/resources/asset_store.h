@@ -17,8 +17,8 @@ namespace sdk::resources {
 // also held as the build read them (`catalogues`, each named as its asset).
 class AssetStore {
  public:
-  explicit AssetStore(std::span<const EmbeddedAsset> assets,
-                      std::span<const EmbeddedCatalogue> catalogues = {})
+  constexpr explicit AssetStore(std::span<const EmbeddedAsset> assets,
+                                std::span<const EmbeddedCatalogue> catalogues = {})
       : assets_(assets), catalogues_(catalogues) {}
 
   // The decompressed bytes of the asset `name`. Backslashes in `name` count

@@ -96,11 +96,16 @@ TEST_F(TranslatorTest, RejectsMalformedCataloguesWithoutChangingTheStore) {
     std::string error;
   };
   const Case cases[] = {
-      {"", "the catalogue is not valid JSON"},
-      {R"({"id": "OK"})", "the catalogue is not a JSON array"},
-      {R"([{"id": "OK", "translation": "x"}, 3])", "entry 2 is not an object"},
-      {R"([{"translation": "x"}])", "entry 1 has no text \"id\""},
-      {R"([{"id": "OK", "translation": 7}])", "entry 1 has a \"translation\" that is not a text"},
+      {"", "unexpected end of JSON input"},
+      {R"({"id": "OK"})", "json: cannot unmarshal object into value of type []CatalogueEntry"},
+      {R"([{"id": "OK", "translation": "x"}, 3])",
+       "json: cannot unmarshal number into value of type CatalogueEntry"},
+      {R"([{"id": "OK", "translation": "x"}, {"translation": "x"}])", "entry 2 has no text \"id\""},
+      {R"([{"id": null, "translation": "x"}])", "entry 1 has no text \"id\""},
+      {R"([{"id": "OK", "translation": 7}])",
+       "json: cannot unmarshal number into field []CatalogueEntry.translation of type string"},
+      {R"([{"id": "OK", "translation": "x"}, {"id": "A", "translation": 1e400}])",
+       "number overflow parsing '1e400'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -112,8 +117,9 @@ TEST_F(TranslatorTest, RejectsMalformedCataloguesWithoutChangingTheStore) {
   EXPECT_EQ(store_.Size("xx-yy"), 4u);
 }
 
-// The regular form is read without a tree; everything else as the generic
-// parser reads it (a key given twice keeps its last value, escapes count).
+// Catalogues are read by the records decoder: its regular case without a
+// tree, everything else as the generic parser reads it (a key given twice
+// keeps its last value, escapes count, keys match ignoring letter case).
 TEST(CatalogueStoreTest, ReadsEveryFormOfEntryAsTheGenericParserDoes) {
   struct Case {
     std::string bytes;
@@ -130,6 +136,8 @@ TEST(CatalogueStoreTest, ReadsEveryFormOfEntryAsTheGenericParserDoes) {
       {R"([{"i\u0064": "OK", "translation": "Gut \u00fc"}])", "OK", "Gut \xc3\xbc"},
       {"\xef\xbb\xbf[{\"id\": \"OK\", \"translation\": \"Gut\"}]", "OK", "Gut"},
       {R"([{"id": "OK", "translation": "1"}, {"id": "OK", "translation": "2"}])", "OK", "2"},
+      {R"([{"ID": "OK", "Translation": "Gut"}])", "OK", "Gut"},
+      {R"([{"id": "OK", "translation": "G\ud800t", "x": [1e-400]}])", "OK", "G\xef\xbf\xbdt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -221,7 +229,9 @@ TEST(LoadCatalogueTest, ADamagedBuildAborts) {
       {&missingAsset,
        "Could not load asset 'test/xx_ZZ.all.json': Asset test/xx_ZZ.all.json not found"},
       {&garbledAsset,
-       "Could not load translations 'test/xx_ZZ.all.json': the catalogue is not valid JSON"},
+       "Could not load translations 'test/xx_ZZ.all.json': parse error at line 1, column 3: "
+       "syntax error while parsing object key - unexpected end of input; expected string "
+       "literal"},
   };
   for (const Case& c : cases) {
     try {

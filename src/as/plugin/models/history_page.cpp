@@ -2,8 +2,9 @@
 
 #include <utility>
 
-#include "sdk/common/json/decode.h"
 #include "sdk/common/json/scan.h"
+#include "sdk/common/json/tree_decode.h"
+#include "sdk/common/json/value.h"
 
 namespace as::plugin::models {
 
@@ -22,9 +23,12 @@ sdk::common::Result<HistoryPage> HistoryPage::Read(
     return page;
   }
   // The tree applies every rule and words every error; the text is not
-  // needed after it.
+  // needed after it. (The records decoder would only try the direct
+  // reading again.)
   if (restart) restart();
-  auto decoded = sdk::common::json::DecodeFirst<HistoryResponse>(text);
+  sdk::common::Result<sdk::common::json::Value> tree = sdk::common::json::ParseFirst(text);
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  auto decoded = sdk::common::json::DecodeValue<HistoryResponse>(*tree);
   if (!decoded) return std::unexpected(std::move(decoded.error()));
   HistoryPage page = FromResponse(std::move(*decoded));
   if (visit) page.ForEachRecord(visit);

@@ -12,7 +12,8 @@ namespace as::plugin::resources {
 
 // The plug-in's store of embedded catalogues, named
 // as/plugin/i18n/resources/<locale>.all.json. See sdk::resources::AssetStore
-// for the contracts.
+// for the contracts. Defined in the source file that the build generates
+// from the catalogues (tools/embed_assets.cpp, cmake/assets.cmake).
 sdk::common::Result<std::string> Asset(std::string_view name);
 std::vector<std::string> AssetNames();
 std::optional<std::vector<sdk::resources::CatalogueEntry>> Entries(std::string_view name);

@@ -1,14 +1,18 @@
 #include "sdk/common/json/reader.h"
 
 #include <array>
-#include <bitset>
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <system_error>
 
 #include "sdk/common/ascii_run.h"
 #include "sdk/common/json/utf8.h"
 
 namespace sdk::common::json {
 namespace {
+
+constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -37,7 +41,72 @@ void appendUtf8(std::string& out, std::uint32_t codePoint) {
   }
 }
 
+// Whether `text`, a number of valid syntax with `integerDigits` digits
+// before its fraction, is too large for a double: the tree refuses such a
+// number ("number overflow"). Without an exponent, up to 308 digits stay
+// below 1e308, under the largest double, so only the rare longer or
+// exponent form is converted to find out.
+bool overflowsDouble(std::string_view text, std::size_t integerDigits) {
+  constexpr std::size_t kSafeDigits = std::numeric_limits<double>::max_exponent10;
+  if (integerDigits <= kSafeDigits && text.find_first_of("eE") == std::string_view::npos) {
+    return false;
+  }
+  double value = 0;
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc::result_out_of_range) return false;
+  // Out of range either way: too large when the first significant digit
+  // stands at 10^0 or above, too small (an underflow, which the tree reads)
+  // when it stands below.
+  std::size_t at = text.front() == '-' ? 1 : 0;
+  long magnitude = 0;
+  if (text[at] != '0') {
+    magnitude = static_cast<long>(integerDigits) - 1;
+    at += integerDigits;
+  } else {
+    ++at;
+    if (at < text.size() && text[at] == '.') {
+      for (++at; at < text.size() && text[at] == '0'; ++at) --magnitude;
+      --magnitude;
+    }
+  }
+  while (at < text.size() && text[at] != 'e' && text[at] != 'E') ++at;
+  long exponentValue = 0;
+  bool negative = false;
+  if (at < text.size()) {
+    ++at;
+    if (text[at] == '+' || text[at] == '-') negative = text[at++] == '-';
+    // Saturated: any exponent past a million decides the sign alone.
+    for (; at < text.size() && exponentValue < 1'000'000; ++at) {
+      exponentValue = exponentValue * 10 + (text[at] - '0');
+    }
+  }
+  return magnitude + (negative ? -exponentValue : exponentValue) >= 0;
+}
+
 }  // namespace
+
+bool Reader::otherNumber(std::string_view text, std::size_t integerDigits) {
+  return !overflowsDouble(text, integerDigits) || fail();
+}
+
+bool Reader::Number::ToDouble(double& out) const {
+  switch (kind) {
+    case Kind::kInteger:
+      out = static_cast<double>(integer);
+      return true;
+    case Kind::kUnsigned:
+      out = static_cast<double>(unsignedValue);
+      return true;
+    case Kind::kOther:
+      break;
+  }
+  double value = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return false;
+  out = value;
+  return true;
+}
 
 bool Reader::literal(std::string_view word) {
   if (failed_) return false;
@@ -93,7 +162,7 @@ bool Reader::ReadNumber(Number& out) {
   constexpr std::size_t kSafeDigits = 19;
   if (!integral || count > kSafeDigits + 1) {
     out.kind = Number::Kind::kOther;
-    return true;
+    return otherNumber(out.text, count);
   }
   std::uint64_t magnitude = 0;
   for (std::size_t i = 0; i < count && i < kSafeDigits; ++i) {
@@ -211,15 +280,17 @@ bool Reader::escape(std::size_t& at, std::string& out) {
   std::uint32_t codePoint = 0;
   if (!hex4(at, codePoint)) return false;
   at += 4;
-  if (codePoint >= 0xDC00 && codePoint <= 0xDFFF) return false;  // a lone low surrogate
-  if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+  if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+    // A high surrogate and an escaped low one make one code point; any
+    // other surrogate stands alone and reads as U+FFFD.
     std::uint32_t low = 0;
-    if (at + 2 > size || text_[at] != '\\' || text_[at + 1] != 'u' || !hex4(at + 2, low) ||
-        low < 0xDC00 || low > 0xDFFF) {
-      return false;
+    if (codePoint <= 0xDBFF && at + 2 <= size && text_[at] == '\\' && text_[at + 1] == 'u' &&
+        hex4(at + 2, low) && low >= 0xDC00 && low <= 0xDFFF) {
+      at += 6;
+      codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+    } else {
+      codePoint = kReplacementCharacter;
     }
-    at += 6;
-    codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
   }
   appendUtf8(out, codePoint);
   return true;
@@ -289,7 +360,9 @@ Reader::Step Reader::NextKey(std::string_view& key, std::string_view expected) {
 
 bool Reader::Skip() {
   const int base = depth_;
-  std::bitset<kMaxDepth + 1> isObject;
+  // Whether each open container is an object. Left unset: a level is
+  // written when it opens, before it is read.
+  std::array<bool, kMaxDepth + 1> isObject;
   std::string_view ignored;
   for (;;) {
     switch (Peek()) {
@@ -328,15 +401,6 @@ bool Reader::Skip() {
       if (next == Step::kItem) break;
     }
   }
-}
-
-bool Reader::SkipAndTake(std::string_view& raw) {
-  if (failed_) return false;
-  skipBlanks();
-  const std::size_t start = position_;
-  if (!Skip()) return false;
-  raw = text_.substr(start, position_ - start);
-  return true;
 }
 
 bool Reader::AtEnd() {

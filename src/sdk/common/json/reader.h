@@ -7,36 +7,47 @@
 
 namespace sdk::common::json {
 
-// A forward-only reader of JSON text, for decoding records straight from an
-// answer body without building a tree (scan.h).
+// A forward-only reader of JSON text: the records decoder reads records
+// straight from it (scan.h), and the tree reader its regular case
+// (tree_reader.h).
 //
 // It accepts a strict subset of what Parse (value.h) accepts and reads every
 // value it accepts exactly as Parse would. Whatever it does not handle in
-// exactly that way it refuses: malformed text, bytes that are not UTF-8, a
-// byte order mark, unescaped control characters, lone surrogate escapes,
-// nesting deeper than kMaxDepth. After the first refusal every call fails,
-// and the caller reads the text again through the generic tree, which gives
-// the exact result or error text.
+// exactly that way it refuses: malformed text (a number too large for a
+// double included, which the tree refuses too), bytes that are not UTF-8, a
+// byte order mark, unescaped control characters, nesting deeper than
+// kMaxDepth. After the first refusal every call fails, and the caller reads
+// the text again through the generic tree, which gives the exact result or
+// error text.
 //
-// Blanks between tokens are skipped by every call.
+// The rules it shares with the tree: blanks are the four of JSON (space,
+// tab, line feed, carriage return), skipped between tokens by every call;
+// an escaped surrogate that is not half of a pair reads as U+FFFD, as bytes
+// that are not UTF-8 do in the tree.
 class Reader {
  public:
-  // Deeper nesting is refused here although the tree allows more; the
-  // documents read this way never come close.
-  static constexpr int kMaxDepth = 200;
+  // The deepest nesting that any reading of JSON accepts, the tree's
+  // included: deeper text is refused whichever reader meets it.
+  static constexpr int kMaxDepth = 1000;
 
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject, kInvalid };
 
   // A number token. An integer without fraction or exponent that fits 64
   // bits is kInteger (also the non-negative ones up to INT64_MAX) or, above
-  // that, kUnsigned; anything else (fraction, exponent, overflow) is kOther
-  // with only `text` set.
+  // that, kUnsigned; anything else (fraction, exponent, beyond 64 bits) is
+  // kOther with only `text` set. A number too large for a double is not
+  // read at all: ReadNumber refuses it.
   struct Number {
     enum class Kind { kInteger, kUnsigned, kOther };
     Kind kind = Kind::kOther;
     std::int64_t integer = 0;
     std::uint64_t unsignedValue = 0;
     std::string_view text;
+
+    // The value as a double, as the tree reads it: an integer converted, any
+    // other number correctly rounded from its text. False for a number so
+    // close to zero that it underflows, whose reading is left to the tree.
+    bool ToDouble(double& out) const;
   };
 
   // The result of stepping through a container.
@@ -77,16 +88,10 @@ class Reader {
   // Reads one value of any kind, checking all of it.
   bool Skip();
 
-  // Reads one value of any kind and returns its text (without the blanks
-  // around it).
-  bool SkipAndTake(std::string_view& raw);
-
   // Whether only blanks remain.
   bool AtEnd();
 
   bool Failed() const { return failed_; }
-  // The nesting depth of the value being read.
-  int Depth() const { return depth_; }
 
  private:
   bool fail() {
@@ -119,6 +124,10 @@ class Reader {
     }
   }
   bool literal(std::string_view word);
+  // The end of ReadNumber for a number that is not a 64-bit integer: fails
+  // when it is too large for a double. Apart, so that the common case pays
+  // nothing for it.
+  [[gnu::cold, gnu::noinline]] bool otherNumber(std::string_view text, std::size_t integerDigits);
   bool open(Kind kind);
   Step step(char closing);
   bool string(std::string_view& out, std::string& scratch);

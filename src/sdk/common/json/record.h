@@ -11,7 +11,7 @@ namespace sdk::common::json {
 enum class FieldOption { kNone, kOmitEmpty };
 
 // A record is a plain struct that names itself and lists its fields once, in
-// declaration order, for both reading (decode.h) and writing (encode.h):
+// declaration order, for both reading (decode.h, tree_decode.h) and writing (encode.h):
 //
 //   struct Metadata {
 //     std::string Guid;
@@ -31,7 +31,7 @@ enum class FieldOption { kNone, kOmitEmpty };
 // Member types the helpers know: bool, the integer types, double,
 // std::string, Value (any JSON, kept as read), std::vector<T>,
 // std::optional<T>, std::map<std::string, T>, other records, and any type
-// with a JsonCodec specialization (see decode.h).
+// with a JsonRead specialization (see tree_decode.h).
 template <class T>
 concept Record = requires {
   { T::kJsonName } -> std::convertible_to<std::string_view>;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <charconv>
-#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -15,21 +13,22 @@
 #include <vector>
 
 #include "sdk/common/error.h"
-#include "sdk/common/json/decode.h"
 #include "sdk/common/json/element_stream.h"
 #include "sdk/common/json/reader.h"
 #include "sdk/common/json/record.h"
+#include "sdk/common/json/tree_decode.h"
+#include "sdk/common/json/tree_reader.h"
 #include "sdk/common/json/value.h"
 
 namespace sdk::common::json {
 
 // Decoding records straight from JSON text, without the generic tree: the
-// way answer bodies are read, since a long answer (thousands of history
-// records) would otherwise be held three times, as text, as tree and as
-// records.
+// way the records decoder (decode.h) reads, since a long answer (thousands
+// of history records) would otherwise be held three times, as text, as tree
+// and as records.
 //
-// The result is always the one decode.h gives for the same text, error
-// texts included. The direct reading handles the regular case: well-formed
+// The result is always the one the tree (tree_decode.h) gives for the same
+// text, error texts included. The direct reading handles the regular case: well-formed
 // text with each field named once and every value of its field's kind.
 // Anything else (a syntax error, a key that two members claim, a value of
 // the wrong kind, text the Reader refuses) makes it give up, and the text is
@@ -41,23 +40,28 @@ namespace sdk::common::json {
 // Both write into a copy of `out` and keep it only when the direct reading
 // succeeds, so a value given up half-way never shows.
 //
-// Every type that decode.h reads is read here; bool, the integer types,
-// double, std::string, lists, optionals, maps and records directly, any
-// other type (Value, types with their own JsonRead) through a tree of just
-// its own value's text. ElementStream (below) is read only this way.
+// Every type that tree_decode.h reads is read here; bool, the integer types,
+// double, std::string, lists, optionals, maps, records and Value directly,
+// any other type (types with their own JsonRead) through a generic value
+// read here. ElementStream (below) is read only this way.
 
-// Per-type direct reading: Read returns false to give up.
+// Per-type direct reading: Read returns false to give up. A type of its own
+// (one with a JsonRead) is read as a generic value first, then by its
+// JsonRead.
 template <class T>
 struct JsonScan {
   static bool Read(Reader& reader, T& out) {
-    std::string_view raw;
-    if (!reader.SkipAndTake(raw)) return false;
-    Result<Value> value = Parse(raw);
-    if (!value) return false;
+    Value value;
+    if (!ReadTreeValue(reader, value)) return false;
     Decoder decoder(JsonRead<T>::TypeName());
-    ReadValue(decoder, *value, out);
+    ReadValue(decoder, value, out);
     return !decoder.FirstError();
   }
+};
+
+template <>
+struct JsonScan<Value> {
+  static bool Read(Reader& reader, Value& out) { return ReadTreeValue(reader, out); }
 };
 
 template <class T>
@@ -147,24 +151,7 @@ struct JsonScan<double> {
     if (kind == Reader::Kind::kNull) return reader.Null();
     Reader::Number number;
     if (kind != Reader::Kind::kNumber || !reader.ReadNumber(number)) return false;
-    switch (number.kind) {
-      case Reader::Number::Kind::kInteger:
-        out = static_cast<double>(number.integer);
-        return true;
-      case Reader::Number::Kind::kUnsigned:
-        out = static_cast<double>(number.unsignedValue);
-        return true;
-      case Reader::Number::Kind::kOther:
-        break;
-    }
-    // Correctly rounded, as the tree's reading is; overflow and underflow
-    // are left to the tree.
-    double value = 0;
-    const char* end = number.text.data() + number.text.size();
-    auto [stop, error] = std::from_chars(number.text.data(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) return false;
-    out = value;
-    return true;
+    return number.ToDouble(out);
   }
 };
 
@@ -197,9 +184,20 @@ struct JsonScan<std::vector<T>> {
 template <class T>
 struct JsonScan<std::optional<T>> {
   static bool Read(Reader& reader, std::optional<T>& out) {
-    if (reader.Peek() == Reader::Kind::kNull) {
+    const Reader::Kind kind = reader.Peek();
+    if (kind == Reader::Kind::kNull) {
       out.reset();
       return reader.Null();
+    }
+    if constexpr (std::is_same_v<T, std::string>) {
+      // A text made from the string at once costs less than an empty one
+      // filled.
+      if (!out && kind == Reader::Kind::kString) {
+        std::string_view text;
+        if (!reader.String(text)) return false;
+        out.emplace(text);
+        return true;
+      }
     }
     if (!out) out.emplace();
     return ScanValue(reader, *out);

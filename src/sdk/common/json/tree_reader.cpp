@@ -1,18 +1,11 @@
 #include "sdk/common/json/tree_reader.h"
 
-#include <charconv>
-#include <cmath>
 #include <string>
-#include <system_error>
 #include <utility>
 
-#include "sdk/common/json/reader.h"
-
 namespace sdk::common::json {
-namespace {
 
-// Reads one value into `out`; false when the Reader refuses something.
-bool readValue(Reader& reader, Value& out) {
+bool ReadTreeValue(Reader& reader, Value& out) {
   switch (reader.Peek()) {
     case Reader::Kind::kNull:
       out = Value();
@@ -36,12 +29,8 @@ bool readValue(Reader& reader, Value& out) {
         case Reader::Number::Kind::kOther:
           break;
       }
-      // Correctly rounded, as the general parser reads it; overflow and
-      // underflow are left to that parser, which words them.
       double value = 0;
-      const char* end = number.text.data() + number.text.size();
-      const auto [stop, error] = std::from_chars(number.text.data(), end, value);
-      if (error != std::errc() || stop != end || !std::isfinite(value)) return false;
+      if (!number.ToDouble(value)) return false;
       out = Value(value);
       return true;
     }
@@ -58,7 +47,7 @@ bool readValue(Reader& reader, Value& out) {
         const Reader::Step step = reader.NextElement();
         if (step == Reader::Step::kFailed) return false;
         if (step == Reader::Step::kEnd) break;
-        if (!readValue(reader, array.emplace_back())) return false;
+        if (!ReadTreeValue(reader, array.emplace_back())) return false;
       }
       out = Value(std::move(array));
       return true;
@@ -75,7 +64,7 @@ bool readValue(Reader& reader, Value& out) {
         // object reads: it is copied first. A repeated key keeps its last
         // value.
         Value& member = object.insert_or_assign(std::string(key), Value()).first->second;
-        if (!readValue(reader, member)) return false;
+        if (!ReadTreeValue(reader, member)) return false;
       }
       out = Value(std::move(object));
       return true;
@@ -86,12 +75,10 @@ bool readValue(Reader& reader, Value& out) {
   return false;
 }
 
-}  // namespace
-
-std::optional<Value> ReadTree(std::string_view text) {
+std::optional<Value> ReadTree(std::string_view text, bool wholeText) {
   Reader reader(text);
   Value root;
-  if (!readValue(reader, root) || !reader.AtEnd()) return std::nullopt;
+  if (!ReadTreeValue(reader, root) || (wholeText && !reader.AtEnd())) return std::nullopt;
   return root;
 }
 

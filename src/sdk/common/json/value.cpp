@@ -1,6 +1,7 @@
 #include "sdk/common/json/value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -14,9 +15,54 @@
 namespace sdk::common::json {
 namespace {
 
-// Deeper documents are refused: the tree is freed and written recursively,
-// and no document this program reads comes close.
-constexpr std::size_t kMaxDepth = 1000;
+// Deeper documents are refused, by the Reader too: the tree is freed and
+// written recursively, and no document this program reads comes close.
+constexpr auto kMaxDepth = static_cast<std::size_t>(Reader::kMaxDepth);
+
+// The length of the escape "\uXXXX" at text[at] and its code unit; 0 when
+// there is none.
+std::size_t unicodeEscape(std::string_view text, std::size_t at, std::uint32_t& unit) {
+  if (text.size() - at < 6 || text[at] != '\\' || text[at + 1] != 'u') return 0;
+  unit = 0;
+  for (std::size_t i = at + 2; i < at + 6; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return 0;
+    unit = unit * 16 + static_cast<std::uint32_t>(digit);
+  }
+  return 6;
+}
+
+// `text` with every escaped surrogate that is not half of a pair written
+// as the escape of U+FFFD, which takes as many bytes, so that every
+// position the parser reports stays as it was. nlohmann refuses a lone
+// surrogate; here it reads as U+FFFD, as bytes that are not UTF-8 do.
+// Nothing when the text has none.
+std::optional<std::string> replaceLoneSurrogates(std::string_view text) {
+  std::optional<std::string> repaired;
+  for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    std::uint32_t unit = 0;
+    if (unicodeEscape(text, at, unit) == 0) {
+      at += 2;  // any other escape, "\\" included
+      continue;
+    }
+    std::uint32_t low = 0;
+    if (unit >= 0xD800 && unit <= 0xDBFF && unicodeEscape(text, at + 6, low) != 0 &&
+        low >= 0xDC00 && low <= 0xDFFF) {
+      at += 12;  // a pair
+      continue;
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      if (!repaired) repaired.emplace(text);
+      repaired->replace(at + 2, 4, "fffd");
+    }
+    at += 6;
+  }
+  return repaired;
+}
 
 // Builds a Value from nlohmann's event stream, so no intermediate tree is
 // made and the nesting depth can be capped.
@@ -137,6 +183,8 @@ Result<Value> ParseGenerally(std::string_view text, bool wholeText) {
     }
     i += length;
   }
+  std::optional<std::string> withoutLoneSurrogates = replaceLoneSurrogates(text);
+  if (withoutLoneSurrogates) text = *withoutLoneSurrogates;
   TreeBuilder builder;
   bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                       nlohmann::json::input_format_t::json, wholeText);
@@ -174,11 +222,14 @@ const Value* Value::Find(std::string_view key) const {
 }
 
 Result<Value> Parse(std::string_view text) {
-  if (std::optional<Value> read = ReadTree(text)) return std::move(*read);
+  if (std::optional<Value> read = ReadTree(text, true)) return std::move(*read);
   return ParseGenerally(text, true);
 }
 
-Result<Value> ParseFirst(std::string_view text) { return ParseGenerally(text, false); }
+Result<Value> ParseFirst(std::string_view text) {
+  if (std::optional<Value> read = ReadTree(text, false)) return std::move(*read);
+  return ParseGenerally(text, false);
+}
 
 std::string DescribeWithoutContent(const Error& error) {
   if (error.Kind() != ErrorKind::kDecode) return error.Message();

@@ -10,6 +10,7 @@
 
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/encode.h"
+#include "sdk/common/json/tree_reader.h"
 
 namespace sdk::common::json {
 namespace {
@@ -70,10 +71,16 @@ struct Page {
   }
 };
 
-// The tree's reading of the whole text into `out`: the reference.
+std::string nested(int depth, std::string_view inner = "") {
+  return std::string(static_cast<std::size_t>(depth), '[') + std::string(inner) +
+         std::string(static_cast<std::size_t>(depth), ']');
+}
+
+// The general parser's tree of the text, decoded into `out`: the reference
+// (without the tree's own shortcut, which shares the Reader).
 template <class T>
 Status treeInto(std::string_view text, T& out, bool firstValue) {
-  Result<Value> tree = firstValue ? ParseFirst(text) : Parse(text);
+  Result<Value> tree = ParseGenerally(text, !firstValue);
   if (!tree) return tree.error();
   return DecodeInto(*tree, out);
 }
@@ -99,7 +106,7 @@ bool readsLikeTheTree(std::string_view text, const Sample& start = {}) {
 }
 
 TEST(ScanTest, ReadsRegularDocumentsDirectlyAndAsTheTreeDoes) {
-  const char* const documents[] = {
+  const std::string documents[] = {
       "{}",
       "null",
       R"( {"text": "plain", "number": -9223372036854775808, "big": 18446744073709551615,
@@ -112,8 +119,17 @@ TEST(ScanTest, ReadsRegularDocumentsDirectlyAndAsTheTreeDoes) {
           "text": null, "number": null, "flag": null, "ratio": null})",
       R"({"items": [], "limits": {}, "raw": []})",
       "{\"text\": \"\x7f\"}",
+      // lone surrogates read as U+FFFD
+      R"({"text": "\ud800 \udc00 \ud800\u0041 \udc00\ud800", "raw": ["\udfff"]})",
+      R"({"unknown": ["\ud800"], "items": [{"name": "\udbff"}]})",
+      // an underflow reads as zero, in a member no field claims too
+      R"({"ratio": 0e400, "unknown": [1e-400, -1e-400]})",
+      R"({"ratio": 1.7976931348623157e308, "unknown": -1.7976931348623157e308})",
+      // nesting up to the one limit, in a member no field claims or in a value
+      R"({"unknown": )" + nested(999) + "}",
+      R"({"raw": )" + nested(999) + "}",
   };
-  for (const char* document : documents) {
+  for (const std::string& document : documents) {
     SCOPED_TRACE(document);
     EXPECT_TRUE(readsLikeTheTree(document));
   }
@@ -145,10 +161,8 @@ TEST(ScanTest, GivesIrregularDocumentsToTheTree) {
       "\xEF\xBB\xBF{}",
       "{\"text\": \"\xff\"}",
       "{\"text\": \"\xed\xa0\x80\"}",
-      R"({"text": "\ud800"})",
-      R"({"text": "\udc00"})",
-      R"({"text": "\ud800\u0041"})",
       R"({"text": "\x"})",
+      R"({"text": "\u12"})",
       "{\"text\": \"tab\there\"}",
       R"({"number": 01})",
       R"({"number": -})",
@@ -161,7 +175,28 @@ TEST(ScanTest, GivesIrregularDocumentsToTheTree) {
       R"({"flag": tru})",
       R"({"text": "unterminated)",
       R"({} trailing)",
-      R"({"raw": )" + std::string(300, '[') + std::string(300, ']') + "}",
+      "{\"text\": \"a\", \f\"flag\": true}",
+      "{\"text\": \"a\",\v\"flag\": true}",
+      "{\"text\":\xc2\xa0\"a\"}",
+      std::string("{\"text\": \"a\0\"}", 13),
+      std::string("{\"text\": \"a\"}\0", 14),
+      // a number too large for a double is refused wherever it stands, also
+      // in a member no field claims and at any depth
+      R"({"ratio": -1e400})",
+      R"({"ratio": 1.8e308})",
+      R"({"unknown": 1e400, "text": "a"})",
+      R"({"text": "a", "unknown": -1e400})",
+      R"({"unknown": [{"deep": 1.8e308}]})",
+      R"({"unknown": 1)" + std::string(400, '0') + "}",
+      R"({"raw": {"x": 1e400}})",
+      R"({"items": [{"name": "a", "extra": 1e400}]})",
+      R"({"child": {"count": 1, "x": 1.7976931348623159e308}})",
+      R"({"unknown": )" + nested(150, "1e400") + "}",
+      R"({"unknown": )" + nested(250, "1e400") + "}",
+      R"({"raw": )" + nested(250, "1e400") + "}",
+      // nesting beyond the one limit
+      R"({"unknown": )" + nested(1000) + "}",
+      R"({"raw": )" + nested(1000) + "}",
   };
   for (const std::string& document : documents) {
     SCOPED_TRACE(document);
@@ -257,6 +292,36 @@ TEST(ReaderTest, NumbersKeepTheirKindAndDigits) {
     EXPECT_EQ(number.integer, c.integer);
     EXPECT_EQ(number.unsignedValue, c.unsignedValue);
     EXPECT_EQ(number.text, c.text);
+  }
+}
+
+// A number is refused only when a double cannot hold it, as the tree
+// refuses it; one too small reads (the tree makes it zero).
+TEST(ReaderTest, SkipRefusesOnlyANumberTooLargeForADouble) {
+  struct Case {
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"1e308", true},
+      {"1.7976931348623157e308", true},
+      {"1e309", false},
+      {"-1e400", false},
+      {"1.8e308", false},
+      {"1" + std::string(308, '0'), true},
+      {"2" + std::string(308, '0'), false},
+      {"1e-400", true},
+      {"0.0000001e400", false},
+      {"0e999999999999", true},
+      {"1e999999999999999999999", false},
+      {"1e-999999999999999999999", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Reader reader(c.text);
+    EXPECT_EQ(reader.Skip(), c.read);
+    Reader::Number number;
+    EXPECT_EQ(Reader(c.text).ReadNumber(number), c.read);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "sdk/common/json/decode.h"
+#include "sdk/common/json/tree_decode.h"
 
 #include <string>
 
