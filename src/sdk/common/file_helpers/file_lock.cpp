@@ -17,16 +17,12 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// Opened for writing where it may be (network file systems lock only such
-// files), else for reading, which is all a local lock needs. Never waits for
-// a pipe's writer.
-int openForLock(const std::string& path) {
-  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = open(path.c_str(), O_RDWR | kFlags);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR)) {
-    fd = open(path.c_str(), O_RDONLY | kFlags);
-  }
-  return fd;
+// Opened for reading, which is all a local lock needs (and leaves no sign of
+// a write for those who watch the file), or for writing where the file
+// system locks only such files (network file systems). Never waits for a
+// pipe's writer.
+int openForLock(const std::string& path, bool forWriting) {
+  return open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 std::string secondsText(milliseconds duration) {
@@ -50,13 +46,21 @@ Result<FileLock> FileLock::Acquire(const std::string& path, const LockWait& wait
   const bool mayNotice = wait.notice && wait.noticeAfter < wait.limit;
   bool noticed = false;
   milliseconds pause{2};
+  bool forWriting = false;
   for (;;) {
-    int fd = openForLock(path);
+    int fd = openForLock(path, forWriting);
     if (fd < 0) return std::unexpected(SystemError("lock", path, errno));
     for (;;) {
       if (flock(fd, LOCK_EX | LOCK_NB) == 0) break;
       const int code = errno;
       if (code == EINTR) continue;
+      if (code == EBADF && !forWriting) {
+        close(fd);
+        forWriting = true;
+        fd = openForLock(path, forWriting);
+        if (fd < 0) return std::unexpected(SystemError("lock", path, errno));
+        continue;
+      }
       const auto waited = std::chrono::duration_cast<milliseconds>(steady_clock::now() - start);
       if (code != EWOULDBLOCK || waited >= wait.limit) {
         close(fd);

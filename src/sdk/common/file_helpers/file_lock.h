@@ -21,7 +21,8 @@ struct LockWait {
 // An exclusive advisory lock (flock) on an existing file, held against every
 // other process that locks the same file until the object goes away. No
 // lock file is made: the lock is on the file itself, opened for reading
-// where it may not be written. A file that is replaced (renamed over) while
+// (for writing only where the file system wants it), so that a file anyone
+// may read can be locked. A file that is replaced (renamed over) while
 // the lock is awaited is locked anew, so the lock is always on the file the
 // path names when it is taken, and a writer that replaces the file while
 // holding the lock on the old one lets the next writer read its result.
