@@ -78,10 +78,13 @@ std::string BaseName(std::string_view path) {
 namespace {
 
 // Everything `fd` (open for reading) yields, up to `maxBytes`; closes `fd`.
-Result<std::string> readAll(int fd, const std::string& path, std::size_t maxBytes) {
+// With a `knownSize` (a regular file's, not 0 as procfs files tell), the
+// reading ends once that much has come, without a read that finds the end.
+Result<std::string> readAll(int fd, const std::string& path, std::size_t maxBytes,
+                            std::size_t knownSize = 0) {
   std::string content;
   char buffer[65536];
-  for (;;) {
+  while (knownSize == 0 || content.size() < knownSize) {
     ssize_t count = read(fd, buffer, sizeof buffer);
     if (count < 0) {
       if (errno == EINTR) continue;
@@ -125,7 +128,7 @@ Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxByte
     close(fd);
     return std::unexpected(Error(path + ": not a regular file"));
   }
-  return readAll(fd, path, maxBytes);
+  return readAll(fd, path, maxBytes, static_cast<std::size_t>(info.st_size));
 }
 
 void GiveToDirectoryOwner(int fd, const std::string& directory, NewFileOwner owner) {

@@ -45,7 +45,9 @@ Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes = kMa
 
 // The same, for a file that must be a regular file: a pipe, a device, a
 // directory or a socket (links followed) fails with "<path>: not a regular
-// file", without waiting for a pipe's writer.
+// file", without waiting for a pipe's writer. Reads the size the file has
+// when it is opened (files that are replaced whole, never grown in place,
+// are read whole).
 Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
 
 // Who owns a file or directory that is created.
