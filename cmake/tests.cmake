@@ -57,6 +57,14 @@ if(process_tests)
     add_dependencies(process_test as-sandbox)
     target_compile_definitions(process_test PRIVATE AS_SANDBOX="$<TARGET_FILE:as-sandbox>")
   endif()
+  # Preloaded into the executable by a test, to raise a signal in the middle
+  # of a save. Never sanitized: it comes before the sanitizer's runtime.
+  add_library(raise_at_fsync SHARED ${CMAKE_SOURCE_DIR}/tests/process/preload/raise_at_fsync.cpp)
+  target_compile_options(raise_at_fsync PRIVATE ${AS_WARNINGS} -fno-sanitize=all)
+  target_link_options(raise_at_fsync PRIVATE -fno-sanitize=all)
+  target_link_libraries(raise_at_fsync PRIVATE ${CMAKE_DL_LIBS})
+  add_dependencies(process_test raise_at_fsync)
+  target_compile_definitions(process_test PRIVATE AS_RAISE_AT_FSYNC="$<TARGET_FILE:raise_at_fsync>")
   as_register_tests(process_test process process 300)
 endif()
 

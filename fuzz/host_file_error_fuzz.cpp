@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sdk/tarvenn/configuration/core_config.h"
+#include "secret_values.h"
 
 namespace {
 
@@ -42,54 +43,15 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
 }
 
-// Bytes that no error text of this program holds. Every text value of the
-// files is made of them (plus control characters and escapes), so that a
-// value leaking into an error shows as one of them.
-constexpr std::string_view kSecretBytes = "#$%&*+!~^|?@`=";
-
-// `text` with the bytes of every string that is not a key (also one the text
-// cuts off), found lexically, replaced by secret bytes. Quotes, escapes and
-// control characters stay, so the text parses (or fails) as before; keys
-// stay, because they name fields, which errors may name.
-std::string withSecretValues(std::string_view text) {
-  std::string out(text);
-  for (std::size_t at = out.find('"'); at != std::string::npos;) {
-    std::size_t end = at + 1;
-    while (end < out.size() && out[end] != '"') end += out[end] == '\\' ? 2 : 1;
-    end = std::min(end, out.size());
-    const std::size_t next =
-        end < out.size() ? out.find_first_not_of(" \t\r\n", end + 1) : std::string::npos;
-    if (next == std::string::npos || out[next] != ':') {
-      for (std::size_t i = at + 1; i < end; ++i) {
-        const auto byte = static_cast<unsigned char>(out[i]);
-        if (out[i] == '\\') {
-          ++i;  // an escape stays an escape
-        } else if (byte >= 0x20) {
-          out[i] = kSecretBytes[byte % kSecretBytes.size()];
-        }
-      }
-    }
-    at = end < out.size() ? out.find('"', end + 1) : std::string::npos;
-  }
-  return out;
-}
-
 [[noreturn]] void fail(const char* what, const std::string& message, std::string_view input) {
   std::fprintf(stderr, "%s\nmessage: %s\ninput: %.*s\n", what, message.c_str(),
                static_cast<int>(input.size()), input.data());
   std::abort();
 }
 
-// What may follow "<path>: " in a load error: nothing taken from the text but
-// digits, and the field paths and type names of the records.
+// What may follow "<path>: " in a load error.
 const std::regex& allowedReason() {
-  static const std::regex reason(
-      "parse error at line [0-9]+, column [0-9]+|parse error at byte [0-9]+|"
-      "unexpected end of JSON input|invalid JSON|invalid JSON document|"
-      "JSON nested deeper than [0-9]+ levels|"
-      "json: cannot unmarshal (null|bool|string|array|object|number) into "
-      "(value|field [A-Za-z_.]+) of type [A-Za-z0-9_.]+|"
-      "json: invalid value for (field [A-Za-z_.]+|value of type [A-Za-z0-9_.]+)");
+  static const std::regex reason{std::string(fuzz_support::kDecodeReasons)};
   return reason;
 }
 
@@ -101,7 +63,7 @@ void checkMessage(const std::string& message, std::string_view input) {
     if (message.starts_with(prefix)) reason = message.substr(prefix.size());
   }
   if (reason.empty()) fail("the error does not begin with the file's name", message, input);
-  if (reason.find_first_of(kSecretBytes) != std::string::npos) {
+  if (reason.find_first_of(fuzz_support::kSecretBytes) != std::string::npos) {
     fail("a byte of a text value of the file appears in the error", message, input);
   }
   if (!std::regex_match(reason, allowedReason())) fail("the error says more", message, input);
@@ -111,7 +73,7 @@ void checkMessage(const std::string& message, std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string secret =
-      withSecretValues(std::string_view(reinterpret_cast<const char*>(data), size));
+      fuzz_support::WithSecretValues(std::string_view(reinterpret_cast<const char*>(data), size));
   const std::string_view input = secret;
   const std::size_t nul = input.find('\0');
   const std::filesystem::path& base = directory();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "policy_command_fixture.h"
 #include "support/certificates.h"
 #include "support/host_config.h"
 #include "support/loopback_https_server.h"
@@ -42,18 +43,8 @@ constexpr char kNewTokens[] =
 
 // The default values of policy-create and answers that make one rule and
 // save the policy to the path that follows them.
-constexpr char kDefaults[] = R"({
-  "policyTriggers": [{
-    "statWindow": "300,60,3600,seconds", "breachDuration": "600,60,3600,seconds",
-    "instanceStepCountDown": "1,1,x,instance(s)/percent",
-    "instanceStepCountUp": "2,1,x,instance(s)/percent",
-    "stepDownCoolDownSecs": "600,60,3600,seconds", "stepUpCoolDownSecs": "300,60,3600,seconds",
-    "thresholds": {"Memory": {"lowerThreshold": "30,1,100,%", "upperThreshold": "80,1,100,%"}},
-    "scaleInAdjustment": "changeCapacity", "scaleOutAdjustment": "changeCapacity"
-  }],
-  "AppType-Metric-Mapping": {"Java": ["Memory", "JVMHeapUsage"], "default": ["Memory", "Throughput"]}
-})";
-constexpr char kCreateAnswers[] = "2\n4\n1\n1\n40\n90\n0\n\n1\n150\n\n\n\n\nn\n\n";
+using policy_commands::kCreateAnswers;
+using policy_commands::kCreateDefaults;
 
 ScriptedReply reply(int status, std::string body,
                     std::vector<std::pair<std::string, std::string>> headers = {}) {
@@ -161,7 +152,7 @@ class HostileTest : public ::testing::Test {
 // --- Data loss ---
 
 TEST_F(HostileTest, ASavedPolicyReplacesTheFileWholeOrNotAtAll) {
-  Serve("GET", "/settings/policy/default", reply(200, kDefaults));
+  Serve("GET", "/settings/policy/default", reply(200, kCreateDefaults));
   const std::string old = R"({"old": "policy"})";
   work_.WriteFile("policy.json", old);
   chmod(work_.Join("policy.json").c_str(), 0640);
@@ -296,7 +287,7 @@ TEST_F(HostileTest, DataThatCannotBeWrittenFailsTheRun) {
 // 141), but only once its work is done.
 TEST_F(HostileTest, AClosedPipeEndsTheRunQuietlyOnceItsWorkIsDone) {
   Serve("PUT", "/v1/autoscaler/apps/app-guid/policy/status", reply(200, "{}"));
-  Serve("GET", "/settings/policy/default", reply(200, kDefaults));
+  Serve("GET", "/settings/policy/default", reply(200, kCreateDefaults));
   struct Case {
     std::vector<std::string> args;
     std::string answers;
@@ -393,15 +384,22 @@ TEST_F(HostileTest, TheRefreshTokenFollowsNoRedirectToAnotherOrigin) {
   EXPECT_EQ(config_.ReadFile(".cf/config.json"), before);
 }
 
-TEST_F(HostileTest, AnAccessTokenHoldingALineBreakIsNeverSent) {
+TEST_F(HostileTest, AnAccessTokenHoldingALineBreakIsNeverSentButRefreshed) {
   login_.accessToken = "bearer abc\r\nX-Injected: yes";
   test_support::WriteHostConfig(config_.Path(), login_);
-  ProcessOptions options = Options({"policy-show", "myapp"});
+  Serve("POST", "/oauth/token", reply(200, kNewTokens));
+  Serve("GET", kPolicyPath, reply(200, kPolicy));
+  ProcessOptions options = Options({"policy-show", "myapp", "--json"});
   options.env["ORVANECLOUD_TRACE"] = "true";
   ProcessResult result = test_support::RunAutoScaling(options);
-  EXPECT_EQ(result.err, "FAILED\ninvalid access token in the configuration\n\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_TRUE(server_.Requests().empty());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err.find("X-Injected"), std::string::npos);
+  const std::vector<RecordedRequest> requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].path, "/oauth/token");  // before anything is sent
+  for (const RecordedRequest& request : requests) EXPECT_FALSE(request.HasHeader("X-Injected"));
+  EXPECT_EQ(requests[1].Header("Authorization"), "bearer new-access");
+  EXPECT_EQ(CFConfig()["AccessToken"], "bearer new-access");
 }
 
 // --- Exhaustion ---

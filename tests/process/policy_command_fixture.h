@@ -29,6 +29,22 @@ inline constexpr char kAppsPath[] = "/v2/spaces/space-guid/apps";
 inline constexpr char kPolicyPath[] = "/v1/autoscaler/apps/app-guid/policy";
 inline constexpr char kStatusPath[] = "/v1/autoscaler/apps/app-guid/policy/status";
 
+// Default values of policy-create's rules (one rule type, memory), and the
+// answers to its questions that make one rule from them and no schedule; the
+// answer to the last question, where to save the policy, follows them.
+inline constexpr char kCreateDefaults[] = R"({
+  "policyTriggers": [{
+    "statWindow": "300,60,3600,seconds", "breachDuration": "600,60,3600,seconds",
+    "instanceStepCountDown": "1,1,x,instance(s)/percent",
+    "instanceStepCountUp": "2,1,x,instance(s)/percent",
+    "stepDownCoolDownSecs": "600,60,3600,seconds", "stepUpCoolDownSecs": "300,60,3600,seconds",
+    "thresholds": {"Memory": {"lowerThreshold": "30,1,100,%", "upperThreshold": "80,1,100,%"}},
+    "scaleInAdjustment": "changeCapacity", "scaleOutAdjustment": "changeCapacity"
+  }],
+  "AppType-Metric-Mapping": {"Java": ["Memory", "JVMHeapUsage"], "default": ["Memory", "Throughput"]}
+})";
+inline constexpr char kCreateAnswers[] = "2\n4\n1\n1\n40\n90\n0\n\n1\n150\n\n\n\n\nn\n\n";
+
 // An answer of `status` with a JSON `body`.
 inline test_support::ScriptedReply reply(int status, std::string body) {
   test_support::ScriptedReply answer;

@@ -1,8 +1,14 @@
 #include "sdk/plugin/start.h"
 
+#include <charconv>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "sdk/common/error.h"
+#include "sdk/common/file_helpers/file_lock.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/i18n/translator.h"
 #include "sdk/plugin/plugin_context.h"
@@ -10,9 +16,40 @@
 #include "sdk/tarvenn/configuration/core_config.h"
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/streams.h"
+#include "sdk/tarvenn/terminal/visible_text.h"
 #include "sdk/tarvenn/version.h"
 
 namespace sdk::plugin {
+namespace {
+
+// The longest AS_LOCK_WAIT taken: a day.
+constexpr unsigned kMaxLockWaitSeconds = 86'400;
+
+// How long a token refresh waits for another process's to end (which holds
+// the lock on the host file): AS_LOCK_WAIT seconds, a whole number up to a
+// day, else 30 seconds. After two seconds it says on the error stream what
+// it waits for.
+common::file_helpers::LockWait refreshLockWait() {
+  common::file_helpers::LockWait wait;
+  const char* setting = std::getenv("AS_LOCK_WAIT");
+  const std::string_view text = setting != nullptr ? setting : "";
+  unsigned seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (!text.empty() && error == std::errc() && end == text.data() + text.size() &&
+      seconds <= kMaxLockWaitSeconds) {
+    wait.limit = std::chrono::seconds(seconds);
+  }
+  const auto limit = std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count();
+  wait.notice = [limit](const std::string& path) {
+    tarvenn::terminal::StderrWriter().Write(
+        "Waiting for another process that is refreshing the login in " +
+        tarvenn::terminal::VisibleText(path) + " (at most " + std::to_string(limit) +
+        (limit == 1 ? " second" : " seconds") + "; AS_LOCK_WAIT sets how long)...\n");
+  };
+  return wait;
+}
+
+}  // namespace
 
 int Start(Plugin& plugin, int argc, const char* const argv[]) {
   std::vector<std::string> args;
@@ -45,9 +82,11 @@ int StartWithArgs(Plugin& plugin, const std::vector<std::string>& args) {
 }
 
 std::unique_ptr<PluginContext> InitPluginContext(std::string_view pluginName) {
-  auto repository = tarvenn::configuration::NewCoreConfig([](const common::Error& error) {
-    throw common::Abort("configuration error: " + error.Message());
-  });
+  auto repository = tarvenn::configuration::NewCoreConfig(
+      [](const common::Error& error) {
+        throw common::Abort("configuration error: " + error.Message());
+      },
+      refreshLockWait());
   return createPluginContext(tarvenn::configuration::PluginDir(pluginName), std::move(repository));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "sdk/common/rest/header.h"
 #include "sdk/tarvenn/authentication/iam_client.h"
 #include "sdk/tarvenn/authentication/uaa_client.h"
 #include "sdk/tarvenn/configuration/core_config.h"
@@ -18,18 +19,25 @@ namespace {
 using tarvenn::configuration::TokenPair;
 
 // The renewal behind both refreshes. `sent` is the access token this process
-// sent and got refused. When the file holds another one now, another process
-// has refreshed meanwhile (and spent the refresh token this one would send):
-// its tokens serve as they are. Otherwise `exchange` gets new ones.
+// sent and got refused (or could not send). When the file holds another one
+// now that can be sent, another process has refreshed meanwhile (and spent
+// the refresh token this one would send): its tokens serve as they are.
+// Otherwise `exchange` gets new ones; an answer without a refresh token
+// leaves the stored one in force.
 template <class Exchange>
 tarvenn::configuration::TokenRenewal renewal(std::string sent, Exchange exchange) {
-  return [sent = std::move(sent), exchange = std::move(exchange)](
-             const TokenPair& stored) -> Result<std::optional<TokenPair>> {
-    if (!stored.AccessToken.empty() && stored.AccessToken != sent) return std::nullopt;
+  tarvenn::configuration::TokenRenewal renewal;
+  renewal.Keep = [sent = std::move(sent)](const TokenPair& stored) {
+    return !stored.AccessToken.empty() && stored.AccessToken != sent &&
+           common::rest::IsValidHeaderValue(stored.AccessToken);
+  };
+  renewal.Renew = [exchange = std::move(exchange)](const TokenPair& stored) -> Result<TokenPair> {
     auto token = exchange(stored.RefreshToken);
     if (!token) return std::unexpected(token.error());
-    return TokenPair{token->TokenType + " " + token->AccessToken, token->RefreshToken};
+    return TokenPair{token->TokenType + " " + token->AccessToken,
+                     token->RefreshToken.empty() ? stored.RefreshToken : token->RefreshToken};
   };
+  return renewal;
 }
 
 }  // namespace

@@ -18,13 +18,16 @@ namespace sdk::plugin {
 // always verified, proxy from the environment, no redirect to another
 // origin), store the new access and refresh tokens in the file as it is at
 // that moment, changing only those two keys, and return the new
-// authorization text (token type, a blank, the token). On failure nothing is
-// stored.
+// authorization text (token type, a blank, the token). The answer's tokens
+// are checked first (see CheckTokenAnswer: an answer without an access
+// token is refused); one without a refresh token keeps the stored one. On
+// failure nothing is stored.
 //
-// Processes refreshing at once take turns (a lock beside the file). One that
-// finds in the file another access token than the one it sent takes that
-// one: another process has refreshed already, and a second refresh with the
-// same single-use refresh token would fail.
+// Processes refreshing at once take turns (a lock on the file, awaited a
+// bounded time). One that finds in the file another access token than the
+// one it sent, fit to be sent, takes that one, without taking the lock:
+// another process has refreshed already, and a second refresh with the same
+// single-use refresh token would fail.
 
 // At the UAA of the CF file's authorization endpoint, with the CF file's
 // refresh token. Fails with "CloudFoundry API endpoint is not set" when the

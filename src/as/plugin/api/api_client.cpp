@@ -47,25 +47,26 @@ sdk::common::Status FailedAnswer(const Reply& reply) {
 Reply APIClient::Do(sdk::common::rest::Request request, const sdk::common::rest::Target& success,
                     const sdk::common::rest::Target& error) {
   const std::string token = context_->CF().UAAToken();
-  // A line break in the stored token would end the header early and send
-  // the rest of it as a header line of its own.
-  if (!sdk::common::rest::IsValidHeaderValue(token)) {
-    return Reply{std::nullopt, Error("invalid access token in the configuration")};
-  }
-  request.Set("Authorization", token);
   // Whatever a 401 answer puts into the error value must not survive into
   // the retry, nor outlive a failed refresh, whose message is the one that
   // tells the user what to do.
   std::function<void()> restoreError = error ? error.Save() : [] {};
 
-  Reply first = restClient_->Do(request, success, error);
-  if (first.error) {
-    std::string host;
-    if (auto url = sdk::common::rest::ParseUrl(request.RawUrl())) host = url->host;
-    first.error = WrapNetworkErrors(host, *first.error);
-    if (!first.response) return first;
+  Reply first;
+  // A stored token that cannot be sent (a line break would end the header
+  // early and send the rest of it as a header line of its own) is not sent:
+  // a refresh replaces it.
+  if (sdk::common::rest::IsValidHeaderValue(token)) {
+    request.Set("Authorization", token);
+    first = restClient_->Do(request, success, error);
+    if (first.error) {
+      std::string host;
+      if (auto url = sdk::common::rest::ParseUrl(request.RawUrl())) host = url->host;
+      first.error = WrapNetworkErrors(host, *first.error);
+      if (!first.response) return first;
+    }
+    if (!first.response || first.response->statusCode != 401) return first;
   }
-  if (!first.response || first.response->statusCode != 401) return first;
 
   // An expired token gets one refresh and one retry; never loop.
   sdk::common::Result<std::string> authorization = context_->CF().RefreshUAAToken();

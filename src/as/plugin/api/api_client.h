@@ -19,16 +19,15 @@ class APIClient {
       : restClient_(std::move(restClient)), context_(&context) {}
 
   // Sends `request` with Authorization set to the stored token text; a
-  // token holding a line break or another control character fails with
-  // "invalid access token in the configuration" and nothing is sent. On a
-  // 401 answer: refreshes the token through the context, puts `error` back
-  // to its state before the first attempt and sends once more; that answer
-  // is the result as it stands. When the refresh fails, `error` is put back
-  // too, so that the refresh's message is the one the caller sees: a
-  // refresh refused as an invalid token gives the "login state has expired"
-  // message, any other refresh failure the "Authentication failed" one.
-  // Connection and certificate failures of the first attempt are worded by
-  // WrapNetworkErrors.
+  // token holding a line break or another control character is not sent
+  // and counts as refused. On a 401 answer: refreshes the token through the
+  // context, puts `error` back to its state before the first attempt and
+  // sends once more; that answer is the result as it stands. When the
+  // refresh fails, `error` is put back too, so that the refresh's message is
+  // the one the caller sees: a refresh refused as an invalid token gives the
+  // "login state has expired" message, any other refresh failure the
+  // "Authentication failed" one. Connection and certificate failures of the
+  // first attempt are worded by WrapNetworkErrors.
   sdk::common::rest::Reply Do(sdk::common::rest::Request request,
                               const sdk::common::rest::Target& success = {},
                               const sdk::common::rest::Target& error = {});

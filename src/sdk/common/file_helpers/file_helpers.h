@@ -48,8 +48,29 @@ Result<std::string> ReadFile(const std::string& path, std::size_t maxBytes = kMa
 // stands for the path in their messages. The descriptor stays open.
 Result<std::string> ReadAll(int fd, std::string_view name, std::size_t maxBytes = kMaxFileBytes);
 
-// Creates `path` and any missing parents with `mode`. Success when it is
-// already a directory.
-Status MakeDirs(const std::string& path, mode_t mode);
+// The same, for a file that must be a regular file: a pipe, a device, a
+// directory or a socket (links followed) fails with "<path>: not a regular
+// file", without waiting for a pipe's writer. Reads the size the file has
+// when it is opened (files that are replaced whole, never grown in place,
+// are read whole).
+Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
+
+// Who owns a file or directory that is created.
+enum class NewFileOwner {
+  kProcess,  // the process, as the system makes it
+  // The owner and group of the directory it is created in, where the
+  // process may give files away (a run under sudo in a user's directory
+  // leaves nothing there that the user cannot change); else the process.
+  kDirectoryOwner,
+};
+
+// Creates `path` and any missing parents with `mode`, each owned as `owner`
+// says. Success when it is already a directory.
+Status MakeDirs(const std::string& path, mode_t mode, NewFileOwner owner = NewFileOwner::kProcess);
+
+// Gives the file or directory open as `fd`, which this process has just
+// created in `directory`, to the directory's owner and group as `owner`
+// says. Failures are not reported: the entry then stays the process's.
+void GiveToDirectoryOwner(int fd, const std::string& directory, NewFileOwner owner);
 
 }  // namespace sdk::common::file_helpers

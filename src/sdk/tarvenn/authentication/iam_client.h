@@ -99,7 +99,9 @@ class Client {
   // POSTs the grant as a form to the token endpoint with the client's Basic
   // credentials. Refusals map to ExternalAuthenticationError (TNNIM0400E),
   // InvalidTokenError (TNNIM0407E), RefreshTokenExpiryError (TNNIM0408E) or
-  // ServerError; other failures are the REST client's, unchanged.
+  // ServerError; other failures are the REST client's, unchanged. An
+  // answer whose tokens would not serve when stored is refused
+  // (CheckTokenAnswer).
   common::Result<Token> GetToken(const TokenRequest& request) const;
   common::Result<Endpoint> GetEndpoint() const;
 

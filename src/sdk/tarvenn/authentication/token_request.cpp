@@ -1,6 +1,9 @@
 #include "sdk/tarvenn/authentication/token_request.h"
 
+#include <optional>
+
 #include "sdk/common/json/value.h"
+#include "sdk/common/strings.h"
 #include "sdk/tarvenn/terminal/visible_text.h"
 
 namespace sdk::tarvenn::authentication {
@@ -68,6 +71,59 @@ common::Error TokenAnswerError(const common::Error& error, std::string_view url)
   return common::Error("invalid token answer from " + terminal::VisibleText(url) + ": " +
                            common::json::DescribeWithoutContent(error),
                        common::ErrorKind::kDecode);
+}
+
+namespace {
+
+// Printable ASCII without the blank: what a bearer token is made of.
+bool tokenCharacters(std::string_view text) {
+  for (char c : text) {
+    if (c <= ' ' || c > '~') return false;
+  }
+  return true;
+}
+
+// The characters of an HTTP token (a header's word).
+bool httpTokenCharacters(std::string_view text) {
+  static constexpr std::string_view kPunctuation = "!#$%&'*+-.^_`|~";
+  for (char c : text) {
+    const bool alphanumeric =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alphanumeric && kPunctuation.find(c) == std::string_view::npos) return false;
+  }
+  return true;
+}
+
+// What is wrong with one token of the answer, or nothing.
+// `name` comes with its article ("an access token").
+std::optional<std::string> tokenFault(std::string_view token, std::string_view name) {
+  if (token.size() > kMaxTokenBytes) {
+    return std::string(name) + " of more than " + common::SizeText(kMaxTokenBytes);
+  }
+  if (!tokenCharacters(token)) {
+    return std::string(name) + " with a blank, a control character or a byte beyond ASCII";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+common::Status CheckTokenAnswer(std::string_view tokenType, std::string_view accessToken,
+                                std::string_view refreshToken, std::string_view url) {
+  std::optional<std::string> fault;
+  if (accessToken.empty()) {
+    fault = "no access token";
+  } else if (tokenType.empty()) {
+    fault = "no token type";
+  } else if (tokenType.size() > kMaxTokenTypeBytes) {
+    fault = "a token type of more than " + std::to_string(kMaxTokenTypeBytes) + " bytes";
+  } else if (!httpTokenCharacters(tokenType)) {
+    fault = "a token type with a character that a token type may not hold";
+  } else if (!(fault = tokenFault(accessToken, "an access token")) && !refreshToken.empty()) {
+    fault = tokenFault(refreshToken, "a refresh token");
+  }
+  if (!fault) return std::nullopt;
+  return common::Error("invalid token answer from " + terminal::VisibleText(url) + ": " + *fault);
 }
 
 }  // namespace sdk::tarvenn::authentication

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sdk/common/error.h"
@@ -60,6 +62,23 @@ common::rest::Request TokenFormRequest(std::string url, std::string_view clientI
 // column 3") is told without quoting the body, which may hold tokens. Other
 // errors come back unchanged.
 common::Error TokenAnswerError(const common::Error& error, std::string_view url);
+
+// The longest access or refresh token that is stored: far above real ones
+// (a few KiB), far below what would strain a request header or the
+// configuration file.
+inline constexpr std::size_t kMaxTokenBytes = std::size_t{64} << 10;
+// The longest token type stored ("bearer" is usual).
+inline constexpr std::size_t kMaxTokenTypeBytes = 64;
+
+// Refuses the tokens of a token service's answer from `url` that would not
+// serve once stored: "invalid token answer from <url>: <what is wrong>",
+// never quoting them. The access token must be there, 1 to kMaxTokenBytes
+// of printable ASCII without blanks, so that the authorization text (token
+// type, blank, access token) is a valid header value; the token type 1 to
+// kMaxTokenTypeBytes characters of an HTTP token; the refresh token may be
+// missing (the stored one then stays), else like the access token.
+common::Status CheckTokenAnswer(std::string_view tokenType, std::string_view accessToken,
+                                std::string_view refreshToken, std::string_view url);
 
 // "Basic " and the Base64 of "id:secret".
 std::string BasicAuthorization(std::string_view clientId, std::string_view clientSecret);

@@ -40,6 +40,10 @@ Result<Token> Client::GetToken(const TokenRequest& tokenRequest) const {
   Token token;
   common::rest::Reply reply = client_.Do(request, common::rest::Into(token));
   if (reply.error) return std::unexpected(TokenAnswerError(mapError(reply), url));
+  if (common::Status refused =
+          CheckTokenAnswer(token.TokenType, token.AccessToken, token.RefreshToken, url)) {
+    return std::unexpected(std::move(*refused));
+  }
   return token;
 }
 

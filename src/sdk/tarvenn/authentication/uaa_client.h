@@ -60,7 +60,8 @@ class Client {
   // Basic credentials and an empty scope. A refused grant becomes
   // InvalidTokenError ("invalid-token"), InvalidGrantTypeError
   // ("invalid_grant") or ServerError (other codes); other failures are the
-  // REST client's, unchanged.
+  // REST client's, unchanged. An answer whose tokens would not serve when
+  // stored is refused (CheckTokenAnswer).
   common::Result<Token> GetToken(const TokenRequest& request) const;
   common::Result<Token> ConnectToIAM(const std::string& iamToken) const;
   common::Status DisconnectIAM(const std::string& authorization) const;

@@ -30,15 +30,18 @@ common::Result<TokenPair> renewTokens(HostFileRecord<Data>& record, std::string 
                                       std::string_view accessKey, std::string Data::*refreshToken,
                                       std::string_view refreshKey, const TokenRenewal& renew) {
   using Record = HostFileRecord<Data>;
-  common::Result<std::vector<std::string>> values =
-      record.UpdateRaw({{accessToken, accessKey}, {refreshToken, refreshKey}},
-                       [&](const Data& onDisk) -> typename Record::RawDecision {
-                         common::Result<std::optional<TokenPair>> renewed =
-                             renew(TokenPair{onDisk.*accessToken, onDisk.*refreshToken});
+  auto pairOf = [=](const Data& onDisk) {
+    return TokenPair{onDisk.*accessToken, onDisk.*refreshToken};
+  };
+  typename Record::RawKeep keep;
+  if (renew.Keep) keep = [&](const Data& onDisk) { return renew.Keep(pairOf(onDisk)); };
+  typename Record::RawValues values =
+      record.UpdateRaw({{accessToken, accessKey}, {refreshToken, refreshKey}}, keep,
+                       [&](const Data& onDisk) -> typename Record::RawValues {
+                         common::Result<TokenPair> renewed = renew.Renew(pairOf(onDisk));
                          if (!renewed) return std::unexpected(std::move(renewed.error()));
-                         if (!*renewed) return std::nullopt;
-                         return std::vector<std::string>{std::move((*renewed)->AccessToken),
-                                                         std::move((*renewed)->RefreshToken)};
+                         return std::vector<std::string>{std::move(renewed->AccessToken),
+                                                         std::move(renewed->RefreshToken)};
                        });
   if (!values) return std::unexpected(std::move(values.error()));
   return TokenPair{std::move((*values)[0]), std::move((*values)[1])};
@@ -420,15 +423,17 @@ class hostFilesRepository final : public ReadWriter {
 
 }  // namespace
 
-std::unique_ptr<ReadWriter> NewCoreConfig(OnError onError) {
-  return NewCoreConfigFromPath(CFConfigFilePath(), ConfigFilePath(), std::move(onError));
+std::unique_ptr<ReadWriter> NewCoreConfig(OnError onError,
+                                          const common::file_helpers::LockWait& lockWait) {
+  return NewCoreConfigFromPath(CFConfigFilePath(), ConfigFilePath(), std::move(onError), lockWait);
 }
 
 std::unique_ptr<ReadWriter> NewCoreConfigFromPath(std::string cfConfigPath,
-                                                  std::string coreConfigPath, OnError onError) {
-  return NewCoreConfigFromPersistor(std::make_unique<DiskPersistor>(std::move(cfConfigPath)),
-                                    std::make_unique<DiskPersistor>(std::move(coreConfigPath)),
-                                    std::move(onError));
+                                                  std::string coreConfigPath, OnError onError,
+                                                  const common::file_helpers::LockWait& lockWait) {
+  return NewCoreConfigFromPersistor(
+      std::make_unique<DiskPersistor>(std::move(cfConfigPath), lockWait),
+      std::make_unique<DiskPersistor>(std::move(coreConfigPath), lockWait), std::move(onError));
 }
 
 std::unique_ptr<ReadWriter> NewCoreConfigFromPersistor(std::unique_ptr<Persistor> cfPersistor,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sdk/common/error.h"
+#include "sdk/common/file_helpers/file_lock.h"
 #include "sdk/common/types/timestamp.h"
 #include "sdk/tarvenn/models/models.h"
 
@@ -29,10 +30,14 @@ struct TokenPair {
   std::string RefreshToken;
 };
 
-// Decides a token refresh from the pair a host file holds now: a new pair to
-// store, nothing to keep the stored one, or an error.
-using TokenRenewal =
-    std::function<common::Result<std::optional<TokenPair>>(const TokenPair& stored)>;
+// A token refresh, decided from the pair a host file holds now. `Keep` tells
+// whether that pair serves as it is (another process has renewed it
+// meanwhile); it may be empty (never). Otherwise `Renew` makes the new pair
+// to store, or fails.
+struct TokenRenewal {
+  std::function<bool(const TokenPair& stored)> Keep;
+  std::function<common::Result<TokenPair>(const TokenPair& stored)> Renew;
+};
 
 // The Cloud Foundry configuration file.
 //
@@ -81,15 +86,19 @@ class CFConfig {
   virtual void SetUAAEndpoint(std::string endpoint) = 0;
   virtual void SetUAARefreshToken(std::string token) = 0;  // raw write
   virtual void SetUAAToken(std::string token) = 0;         // raw write
-  // A token refresh that never undoes another process's: with the file
-  // locked against other processes that do the same (an advisory lock on
-  // ".config.json.lock" beside it), re-reads the stored AccessToken and
-  // RefreshToken and calls `renew` with them. A new pair replaces just these
-  // two keys of the file as it is now (a raw write); nothing keeps the stored
-  // pair. Either way the pair in effect is returned and is what UAAToken and
-  // UAARefreshToken answer from then on. An error of `renew` is returned and
-  // nothing is stored; file errors go to OnError (a read-only file fails
-  // before `renew` is called) and are returned.
+  // A token refresh that never undoes another process's. Re-reads the
+  // stored AccessToken and RefreshToken; when `renew.Keep` takes them, they
+  // serve, and nothing is locked or written. Otherwise, with the file locked
+  // against other processes that do the same (an advisory lock on the file
+  // itself, awaited as long as the persistor's LockWait says), re-reads them
+  // again and, unless `renew.Keep` takes them now, calls `renew.Renew`,
+  // whose pair replaces just these two keys of the file as it is now (a raw
+  // write). Either way the pair in effect is returned and is what UAAToken
+  // and UAARefreshToken answer from then on. An error of `renew.Renew` is
+  // returned and nothing is stored; file errors go to OnError (a read-only
+  // file fails before `renew.Renew` is called) and are returned, as is,
+  // without OnError, a lock another process holds past the wait limit
+  // (ETIMEDOUT in Error::Code()).
   virtual common::Result<TokenPair> RenewUAATokens(const TokenRenewal& renew) = 0;
   virtual std::string UAAEndpoint() const = 0;      // UaaEndpoint
   virtual std::string UAARefreshToken() const = 0;  // RefreshToken
@@ -187,10 +196,13 @@ class ReadWriter {
 using Repository = ReadWriter;
 
 // The repository over the files at ConfigFilePath() and CFConfigFilePath(),
-// computed once, here. Nothing is read yet.
-std::unique_ptr<ReadWriter> NewCoreConfig(OnError onError);
-std::unique_ptr<ReadWriter> NewCoreConfigFromPath(std::string cfConfigPath,
-                                                  std::string coreConfigPath, OnError onError);
+// computed once, here. Nothing is read yet. A token refresh waits for
+// another process's as `lockWait` says.
+std::unique_ptr<ReadWriter> NewCoreConfig(OnError onError,
+                                          const common::file_helpers::LockWait& lockWait = {});
+std::unique_ptr<ReadWriter> NewCoreConfigFromPath(
+    std::string cfConfigPath, std::string coreConfigPath, OnError onError,
+    const common::file_helpers::LockWait& lockWait = {});
 // Over any two persistors. The CF record starts with the built-in UAA client
 // id and, when the CF file does not exist yet, the "CF-Community" plug-in
 // repository.

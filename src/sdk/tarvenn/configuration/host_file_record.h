@@ -2,6 +2,7 @@
 
 // Internal to this folder: only the files beside this one include it.
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -75,57 +76,78 @@ class HostFileRecord {
     std::string Data::*member;
     std::string_view key;
   };
-  // What an update decides: the new values of its fields, in order, or
-  // nothing to keep the values the file holds; or an error.
-  using RawDecision = common::Result<std::optional<std::vector<std::string>>>;
+  // Whether the file as it is now already holds what an update is for.
+  using RawKeep = std::function<bool(const Data& onDisk)>;
+  // The new values of an update's fields, in order, or an error.
+  using RawValues = common::Result<std::vector<std::string>>;
 
   // Raw write from what the file holds now, so that nothing other processes
-  // wrote since this record was loaded is undone. Under the persistor's
-  // change lock (held against other processes until the end): re-reads the
-  // file, calls `decide(const Data& onDisk)`, and when it returns new values
-  // puts them under the fields' keys into the map of the file as re-read,
-  // which then replaces the file (every key of the file survives). Either
-  // way the record in memory takes the fields' values now in effect (only
-  // those: the record is not reloaded), and they are returned. An error of
-  // `decide` is returned and nothing is written. A lock or read failure goes
-  // to onError and is returned; a save failure goes to onError and the new
-  // values stay in memory.
+  // wrote since this record was loaded is undone. The file is re-read and
+  // `keep` (may be empty) asked whether it needs no change: first without
+  // any lock, so that a run with nothing to write takes none, then again
+  // under the persistor's change lock (held against other processes until
+  // the end). Only then `decide(const Data& onDisk)` gives the fields' new
+  // values, which go under the fields' keys into the map of the file as
+  // re-read, which then replaces the file (every key of the file survives).
+  // Either way the record in memory takes the fields' values now in effect
+  // (only those: the record is not reloaded), and they are returned. An
+  // error of `decide` is returned and nothing is written. A lock or read
+  // failure goes to onError and is returned, except a lock that another
+  // process holds past the wait limit, which is only returned (the file is
+  // not at fault). A save failure goes to onError and the new values stay in
+  // memory.
   template <class Decide>
-  common::Result<std::vector<std::string>> UpdateRaw(const std::vector<RawField>& fields,
-                                                     Decide&& decide) {
+  RawValues UpdateRaw(const std::vector<RawField>& fields, const RawKeep& keep, Decide&& decide) {
     std::unique_lock lock(mutex_);
     load();
-    common::Result<std::unique_ptr<ChangeLock>> changeLock = persistor_->LockForChange();
-    if (!changeLock) return failed(changeLock.error());
     Data onDisk{};
+    // A read that fails here (say, of a file another process is writing in
+    // place) is made again under the lock, where its failure counts.
+    if (keep && !persistor_->Reload(onDisk) && keep(static_cast<const Data&>(onDisk))) {
+      return adopt(fields, valuesOf(fields, onDisk));
+    }
+    common::Result<std::unique_ptr<ChangeLock>> changeLock = persistor_->LockForChange();
+    if (!changeLock) {
+      if (changeLock.error().Code() == ETIMEDOUT) return std::unexpected(changeLock.error());
+      return failed(changeLock.error());
+    }
+    onDisk = Data{};
     if (common::Status reloaded = persistor_->Reload(onDisk)) return failed(*reloaded);
-    std::vector<std::string> values;
-    for (const RawField& field : fields) values.push_back(onDisk.*(field.member));
-    RawDecision decision = decide(static_cast<const Data&>(onDisk));
-    if (!decision) return std::unexpected(std::move(decision.error()));
-    if (*decision) {
-      values = std::move(**decision);
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        onDisk.raw.values.insert_or_assign(std::string(fields[i].key),
-                                           common::json::Value(values[i]));
-      }
+    if (keep && keep(static_cast<const Data&>(onDisk))) {
+      return adopt(fields, valuesOf(fields, onDisk));
     }
+    RawValues values = decide(static_cast<const Data&>(onDisk));
+    if (!values) return std::unexpected(std::move(values.error()));
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      data_.*(fields[i].member) = values[i];
-      data_.raw.values.insert_or_assign(std::string(fields[i].key), common::json::Value(values[i]));
+      onDisk.raw.values.insert_or_assign(std::string(fields[i].key),
+                                         common::json::Value((*values)[i]));
     }
-    if (*decision) report(persistor_->Save(onDisk.raw));
+    adopt(fields, *values);
+    report(persistor_->Save(onDisk.raw));
     return values;
   }
 
   // Raw write of one text field (UpdateRaw with a fixed value).
   void SetRaw(std::string Data::*member, std::string_view key, std::string value) {
-    (void)UpdateRaw({{member, key}}, [&value](const Data&) -> RawDecision {
-      return std::vector<std::string>{std::move(value)};
-    });
+    (void)UpdateRaw({{member, key}}, RawKeep(),
+                    [&value](const Data&) -> RawValues { return std::vector{std::move(value)}; });
   }
 
  private:
+  static std::vector<std::string> valuesOf(const std::vector<RawField>& fields, const Data& data) {
+    std::vector<std::string> values;
+    for (const RawField& field : fields) values.push_back(data.*(field.member));
+    return values;
+  }
+  // The record in memory takes `values` for `fields`; returns them.
+  std::vector<std::string> adopt(const std::vector<RawField>& fields,
+                                 std::vector<std::string> values) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      data_.*(fields[i].member) = values[i];
+      data_.raw.values.insert_or_assign(std::string(fields[i].key), common::json::Value(values[i]));
+    }
+    return values;
+  }
   std::unexpected<common::Error> failed(const common::Error& error) const {
     report(error);
     return std::unexpected(error);

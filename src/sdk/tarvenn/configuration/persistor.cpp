@@ -7,6 +7,7 @@
 #include "sdk/common/file_helpers/file_lock.h"
 #include "sdk/common/json/decode.h"
 #include "sdk/common/json/encode.h"
+#include "sdk/common/strings.h"
 
 namespace sdk::tarvenn::configuration {
 
@@ -27,14 +28,15 @@ Status DiskPersistor::Load(DataInterface& data) {
 Status DiskPersistor::Save(DataInterface& data) { return write(data); }
 
 Status DiskPersistor::read(DataInterface& data) {
-  if (Status failure = file_helpers::MakeDirs(file_helpers::DirName(filePath_), 0700)) {
+  if (Status failure = file_helpers::MakeDirs(file_helpers::DirName(filePath_), 0700,
+                                              file_helpers::NewFileOwner::kDirectoryOwner)) {
     return failure;
   }
   return Reload(data);
 }
 
 Status DiskPersistor::Reload(DataInterface& data) {
-  Result<std::string> content = file_helpers::ReadFile(filePath_);
+  Result<std::string> content = file_helpers::ReadRegularFile(filePath_);
   if (!content) return content.error();
   Status failure = data.Unmarshal(*content);
   if (!failure) return std::nullopt;
@@ -45,7 +47,15 @@ Status DiskPersistor::Reload(DataInterface& data) {
 Status DiskPersistor::write(DataInterface& data) {
   Result<std::string> content = data.Marshal();
   if (!content) return content.error();
-  return file_helpers::WriteFileAtomically(filePath_, *content, 0600);
+  if (content->size() > file_helpers::kMaxFileBytes) {
+    // Refused before the file is touched: it could not be read back.
+    return common::Error(file_helpers::SystemError("write", filePath_, EFBIG).Message() +
+                         " (more than " + common::SizeText(file_helpers::kMaxFileBytes) +
+                         ", which would not be read back)")
+        .WithCode(EFBIG);
+  }
+  return file_helpers::WriteFileAtomically(filePath_, *content, 0600,
+                                           file_helpers::NewFileOwner::kDirectoryOwner);
 }
 
 namespace {
@@ -61,11 +71,7 @@ class fileChangeLock : public ChangeLock {
 }  // namespace
 
 Result<std::unique_ptr<ChangeLock>> DiskPersistor::LockForChange() {
-  std::string lockName = ".";
-  lockName += file_helpers::BaseName(filePath_);
-  lockName += ".lock";
-  Result<file_helpers::FileLock> lock = file_helpers::FileLock::Acquire(
-      file_helpers::JoinPath({file_helpers::DirName(filePath_), lockName}));
+  Result<file_helpers::FileLock> lock = file_helpers::FileLock::Acquire(filePath_, lockWait_);
   if (!lock) return std::unexpected(lock.error());
   // Checked under the lock and before any change is made: a token refresh
   // must not spend its refresh token when the new one cannot be stored.

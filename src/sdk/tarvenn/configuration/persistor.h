@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sdk/common/error.h"
+#include "sdk/common/file_helpers/file_lock.h"
 #include "sdk/common/json/value.h"
 
 namespace sdk::tarvenn::configuration {
@@ -39,8 +40,9 @@ class Persistor {
   // Waits for and takes a lock that other processes changing the same file
   // take too, so that a change read from the file and written back is not
   // lost between them. Fails when the file cannot be replaced at all (made
-  // read-only by its owner), before anything is changed. By default there is
-  // nothing to lock.
+  // read-only by its owner), before anything is changed, and with ETIMEDOUT
+  // in Error::Code() when another process holds the lock too long. By
+  // default there is nothing to lock.
   virtual common::Result<std::unique_ptr<ChangeLock>> LockForChange() {
     return std::make_unique<ChangeLock>();
   }
@@ -49,16 +51,22 @@ class Persistor {
   virtual common::Status Reload(DataInterface& data) { return Load(data); }
 };
 
-// Keeps data in one file of at most kMaxFileBytes. Load creates the file's
-// directory (and parents) with mode 0700; Save replaces the file atomically
-// (see WriteFileAtomically: a new file gets mode 0600, an existing one keeps
-// its mode, owner and group). File-system errors carry errno in
+// Keeps data in one regular file of at most kMaxFileBytes (a pipe or a
+// device in its place fails with "<path>: not a regular file"). Load creates
+// the file's directory (and parents) with mode 0700; Save replaces the file
+// atomically (see WriteFileAtomically: a new file gets mode 0600, an existing
+// one keeps its mode, owner and group) and refuses content larger than
+// kMaxFileBytes, which could not be read back. What it creates belongs to
+// the owner of the directory it is made in, also when a privileged process
+// (a run under sudo) makes it. File-system errors carry errno in
 // Error::Code(); a file that does not decode gives "<path>: <what is wrong>",
 // which names the position or field but never quotes the file's content (it
-// holds tokens). LockForChange locks the file ".<name>.lock" beside it.
+// holds tokens). LockForChange locks the file itself, waiting as `lockWait`
+// says; it makes no file.
 class DiskPersistor : public Persistor {
  public:
-  explicit DiskPersistor(std::string filePath) : filePath_(std::move(filePath)) {}
+  explicit DiskPersistor(std::string filePath, common::file_helpers::LockWait lockWait = {})
+      : filePath_(std::move(filePath)), lockWait_(std::move(lockWait)) {}
 
   bool Exists() const override;
   common::Status Load(DataInterface& data) override;
@@ -73,6 +81,7 @@ class DiskPersistor : public Persistor {
   common::Status write(DataInterface& data);
 
   std::string filePath_;
+  common::file_helpers::LockWait lockWait_;
 };
 
 // Every top-level member of a JSON object, kept as generic values, written

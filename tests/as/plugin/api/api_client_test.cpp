@@ -148,17 +148,34 @@ TEST_F(APIClientTest, FailedRefreshIsWordedForTheUser) {
   EXPECT_EQ(nlohmann::json::parse(CFFile())["AccessToken"], login_.accessToken);
 }
 
-TEST_F(APIClientTest, ATokenHoldingALineBreakIsNeverSent) {
+TEST_F(APIClientTest, ATokenHoldingALineBreakIsNeverSentButRefreshed) {
   test_support::HostLogin login;
   login.accessToken = "bearer abc\r\nX-Injected: yes";
   Login(login);
   api_.Reply(200, "{}");
+  uaa_.Reply(200, R"({"access_token":"new-access","token_type":"bearer"})");
   models::Error serviceError;
   Reply reply = Put(Client(), serviceError);
+  EXPECT_FALSE(reply.error);
+  ASSERT_EQ(api_.Requests().size(), 1u);
+  EXPECT_EQ(api_.Requests()[0].Header("Authorization"), "bearer new-access");
+  EXPECT_FALSE(api_.Requests()[0].HasHeader("X-Injected"));
+  EXPECT_EQ(uaa_.Requests().size(), 1u);
+  auto written = nlohmann::json::parse(CFFile());
+  EXPECT_EQ(written["AccessToken"], "bearer new-access");
+  EXPECT_EQ(written["RefreshToken"], "refresh-token");  // none came back: kept
+
+  // A refresh that fails leaves nothing sent.
+  Login(login);
+  uaa_.Handle([](const test_support::RecordedRequest&) {
+    return test_support::ScriptedReply{
+        401, R"({"error":"invalid-token","error_description":"expired"})", "application/json", {}};
+  });
+  reply = Put(Client(), serviceError);
   ASSERT_TRUE(reply.error);
-  EXPECT_EQ(reply.error->Message(), "invalid access token in the configuration");
-  EXPECT_TRUE(api_.Requests().empty());
-  EXPECT_TRUE(uaa_.Requests().empty());
+  EXPECT_EQ(reply.error->Message(),
+            "\nYour login state has expired. Use 'tn login' to relogin and try again.\n");
+  EXPECT_EQ(api_.Requests().size(), 1u);
 }
 
 TEST_F(APIClientTest, UnreachableTokenServiceIsWordedForTheUser) {

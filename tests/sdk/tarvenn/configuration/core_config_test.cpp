@@ -1,10 +1,13 @@
 #include "sdk/tarvenn/configuration/core_config.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -145,10 +148,10 @@ TEST_F(CoreConfigTest, RenewingTokensChangesOnlyThemInTheFileAsItIsNow) {
 
   std::vector<std::string> seen;
   auto renewed = config->CFConfig().RenewUAATokens(
-      [&seen](const TokenPair& stored) -> common::Result<std::optional<TokenPair>> {
-        seen = {stored.AccessToken, stored.RefreshToken};
-        return TokenPair{"bearer new", "refresh-2"};
-      });
+      {{}, [&seen](const TokenPair& stored) -> common::Result<TokenPair> {
+         seen = {stored.AccessToken, stored.RefreshToken};
+         return TokenPair{"bearer new", "refresh-2"};
+       }});
   ASSERT_TRUE(renewed);
   EXPECT_EQ(renewed->AccessToken, "bearer new");
   EXPECT_EQ(seen, (std::vector<std::string>{"bearer other", "refresh-other"}));
@@ -162,13 +165,21 @@ TEST_F(CoreConfigTest, RenewingTokensChangesOnlyThemInTheFileAsItIsNow) {
   EXPECT_TRUE(errors_.messages.empty());
 }
 
+// Whether the stored pair is not the one this process holds: another
+// process has renewed it.
+bool renewedElsewhere(const TokenPair& stored) { return stored.AccessToken != "bearer sent"; }
+
+common::Result<TokenPair> mustNotRenew(const TokenPair&) {
+  ADD_FAILURE() << "a renewal was made";
+  return TokenPair{"bearer new", "refresh-2"};
+}
+
 TEST_F(CoreConfigTest, RenewingCanTakeTheStoredTokensWithoutWriting) {
   WriteText(CFPath(), R"({"ConfigVersion": 3, "AccessToken": "bearer sent"})");
   std::unique_ptr<ReadWriter> config = Open();
   ASSERT_EQ(config->CFConfig().UAAToken(), "bearer sent");
   WriteText(CFPath(), kChangedMeanwhile);
-  auto kept = config->CFConfig().RenewUAATokens(
-      [](const TokenPair&) -> common::Result<std::optional<TokenPair>> { return std::nullopt; });
+  auto kept = config->CFConfig().RenewUAATokens({renewedElsewhere, mustNotRenew});
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->AccessToken, "bearer other");
   EXPECT_EQ(config->CFConfig().UAAToken(), "bearer other");
@@ -176,9 +187,9 @@ TEST_F(CoreConfigTest, RenewingCanTakeTheStoredTokensWithoutWriting) {
   EXPECT_EQ(ReadText(CFPath()), kChangedMeanwhile);
 
   auto refused =
-      config->RenewIAMTokens([](const TokenPair&) -> common::Result<std::optional<TokenPair>> {
-        return std::unexpected(common::Error("invalid refresh token"));
-      });
+      config->RenewIAMTokens({{}, [](const TokenPair&) -> common::Result<TokenPair> {
+                                return std::unexpected(common::Error("invalid refresh token"));
+                              }});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().Message(), "invalid refresh token");
   EXPECT_TRUE(errors_.messages.empty());
@@ -189,18 +200,46 @@ TEST_F(CoreConfigTest, AReadOnlyFileIsNeitherRenewedNorReplaced) {
   WriteText(CFPath(), file);
   chmod(CFPath().c_str(), 0400);
   std::unique_ptr<ReadWriter> config = Open();
-  bool asked = false;
-  auto renewed = config->CFConfig().RenewUAATokens(
-      [&asked](const TokenPair&) -> common::Result<std::optional<TokenPair>> {
-        asked = true;
-        return TokenPair{"bearer new", "refresh-2"};
-      });
-  EXPECT_FALSE(renewed);
-  EXPECT_FALSE(asked);  // no refresh token was spent
+  auto renewed = config->CFConfig().RenewUAATokens({renewedElsewhere, mustNotRenew});
+  EXPECT_FALSE(renewed);  // no refresh token was spent
   EXPECT_EQ(errors_.messages,
             std::vector<std::string>{"replace " + CFPath() + ": the file is read-only"});
   EXPECT_EQ(ReadText(CFPath()), file);
   EXPECT_EQ(PermissionBits(CFPath()), 0400u);
+
+  // Renewed by another process meanwhile: taken as it is, with nothing to
+  // write, so the read-only file is no failure.
+  errors_.messages.clear();
+  chmod(CFPath().c_str(), 0600);
+  WriteText(CFPath(), kChangedMeanwhile);
+  chmod(CFPath().c_str(), 0400);
+  auto kept = config->CFConfig().RenewUAATokens({renewedElsewhere, mustNotRenew});
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->AccessToken, "bearer other");
+  EXPECT_TRUE(errors_.messages.empty());
+}
+
+TEST_F(CoreConfigTest, ARenewalWaitsABoundedTimeForAnotherProcesssLock) {
+  WriteText(CFPath(), R"({"ConfigVersion": 3, "AccessToken": "bearer sent"})");
+  std::vector<std::string> noticed;
+  common::file_helpers::LockWait wait{
+      std::chrono::milliseconds(300),
+      [&noticed](const std::string& path) { noticed.push_back(path); },
+      std::chrono::milliseconds(100)};
+  std::unique_ptr<ReadWriter> config =
+      NewCoreConfigFromPath(CFPath(), CorePath(), errors_.Handler(), wait);
+  ASSERT_EQ(config->CFConfig().UAAToken(), "bearer sent");
+  // Another open file description holds the lock, as another process would.
+  int holder = open(CFPath().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  auto renewed = config->CFConfig().RenewUAATokens({renewedElsewhere, mustNotRenew});
+  close(holder);
+  ASSERT_FALSE(renewed);
+  EXPECT_EQ(renewed.error().Message(),
+            "lock " + CFPath() + ": still held by another process after 0.3 seconds");
+  EXPECT_EQ(noticed, std::vector<std::string>{CFPath()});
+  EXPECT_TRUE(errors_.messages.empty());  // no fault of the file
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path("home/.cf/.config.json.lock")));
 }
 
 TEST_F(CoreConfigTest, BadFilesReachOnErrorAndStayUntouched) {
@@ -222,8 +261,12 @@ TEST_F(CoreConfigTest, BadFilesReachOnErrorAndStayUntouched) {
        "json: cannot unmarshal number into field TNConfigData.HTTPTimeout of type int64"},
       {"bad timestamp", [](const std::string& p) { WriteText(p, R"({"LoginAt": "yesterday"})"); },
        "json: invalid value for field TNConfigData.LoginAt"},
+      // Neither waits for a writer nor reads the endless.
       {"directory", [](const std::string& p) { std::filesystem::create_directories(p); },
-       "Is a directory"},
+       "not a regular file"},
+      {"pipe", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
+      {"device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,9 +66,12 @@ const Result<std::string>& homeDirectory() {
   return home;
 }
 
-// One line that says which path could not be written and why.
+// One line that says which path could not be written and why: the system's
+// reason, and what the write adds to it (a link not followed, a file written
+// in place).
 std::string saveFailure(std::string_view path, const Error& error) {
-  const std::string reason = error.Code() != 0 ? std::strerror(error.Code()) : error.Message();
+  std::string reason = error.Code() != 0 ? std::strerror(error.Code()) : error.Message();
+  if (error.Code() != 0 && !error.Detail().empty()) reason += " (" + error.Detail() + ")";
   return sdk::tarvenn::terminal::FailureColor(
       i18n::T("Failed to save policy file '{{.FileName}}'. Error: {{.ErrorMessage}}",
               {{"FileName", sdk::tarvenn::terminal::VisibleText(path)},
