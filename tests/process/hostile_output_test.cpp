@@ -333,6 +333,10 @@ TEST_F(HostileOutputTest, ALimitThatIsNoNumberIsAConfigurationError) {
        "-1",
        {"history-show", "myapp"},
        "configuration error: AS_HISTORY_CELL_WIDTH: \"-1\" is not a whole number\n"},
+      {"AS_LOCK_WAIT",
+       "86401",
+       {"policy-show", "myapp"},
+       "configuration error: AS_LOCK_WAIT: \"86401\" is not a whole number from 0 to 86400\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable);

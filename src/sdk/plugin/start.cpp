@@ -1,6 +1,5 @@
 #include "sdk/plugin/start.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -15,6 +14,7 @@
 #include "sdk/tarvenn/configuration/config_helpers.h"
 #include "sdk/tarvenn/configuration/core_config.h"
 #include "sdk/tarvenn/terminal/color.h"
+#include "sdk/tarvenn/terminal/limit_setting.h"
 #include "sdk/tarvenn/terminal/streams.h"
 #include "sdk/tarvenn/terminal/visible_text.h"
 #include "sdk/tarvenn/version.h"
@@ -27,18 +27,14 @@ constexpr unsigned kMaxLockWaitSeconds = 86'400;
 
 // How long a token refresh waits for another process's to end (which holds
 // the lock on the host file): AS_LOCK_WAIT seconds, a whole number up to a
-// day, else 30 seconds. After two seconds it says on the error stream what
-// it waits for.
+// day, else 30 seconds; another value is a configuration error. After two
+// seconds it says on the error stream what it waits for.
 common::file_helpers::LockWait refreshLockWait() {
   common::file_helpers::LockWait wait;
-  const char* setting = std::getenv("AS_LOCK_WAIT");
-  const std::string_view text = setting != nullptr ? setting : "";
-  unsigned seconds = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (!text.empty() && error == std::errc() && end == text.data() + text.size() &&
-      seconds <= kMaxLockWaitSeconds) {
-    wait.limit = std::chrono::seconds(seconds);
-  }
+  wait.limit = std::chrono::seconds(tarvenn::terminal::CountSetting(
+      "AS_LOCK_WAIT",
+      static_cast<std::size_t>(std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count()),
+      kMaxLockWaitSeconds));
   const auto limit = std::chrono::duration_cast<std::chrono::seconds>(wait.limit).count();
   wait.notice = [limit](const std::string& path) {
     tarvenn::terminal::StderrWriter().Write(

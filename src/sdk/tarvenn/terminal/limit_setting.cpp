@@ -15,9 +15,9 @@ namespace sdk::tarvenn::terminal {
 namespace {
 
 [[noreturn]] void refuse(std::string_view variable, std::string_view value,
-                         std::string_view expected) {
+                         const std::string& expected) {
   throw sdk::common::Abort("configuration error: " + std::string(variable) + ": \"" +
-                           VisibleText(value) + "\" is not " + std::string(expected));
+                           VisibleText(value) + "\" is not " + expected);
 }
 
 std::optional<std::size_t> wholeNumber(std::string_view text) {
@@ -51,11 +51,16 @@ std::size_t SizeSetting(std::string_view variable, std::size_t fallback) {
   return *count << shift;
 }
 
-std::size_t CountSetting(std::string_view variable, std::size_t fallback) {
+std::size_t CountSetting(std::string_view variable, std::size_t fallback, std::size_t maximum) {
   const std::string value = GetEnv(variable);
   if (value.empty()) return fallback;
   const std::optional<std::size_t> count = wholeNumber(sdk::common::Trim(value));
-  if (!count) refuse(variable, value, "a whole number");
+  if (!count || *count > maximum) {
+    refuse(variable, value,
+           maximum == std::numeric_limits<std::size_t>::max()
+               ? std::string("a whole number")
+               : "a whole number from 0 to " + std::to_string(maximum));
+  }
   return *count;
 }
 

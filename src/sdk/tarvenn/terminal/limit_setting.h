@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 
 namespace sdk::tarvenn::terminal {
@@ -15,8 +16,9 @@ namespace sdk::tarvenn::terminal {
 // ("512KiB", "1 MiB"). Never 0.
 std::size_t SizeSetting(std::string_view variable, std::size_t fallback);
 
-// A whole number, 0 included (callers say what 0 means).
-std::size_t CountSetting(std::string_view variable, std::size_t fallback);
+// A whole number from 0 (callers say what 0 means) to `maximum`.
+std::size_t CountSetting(std::string_view variable, std::size_t fallback,
+                         std::size_t maximum = std::numeric_limits<std::size_t>::max());
 
 // A time in seconds, with a fraction if wanted ("120", "0.5"). Never 0.
 std::chrono::milliseconds SecondsSetting(std::string_view variable,

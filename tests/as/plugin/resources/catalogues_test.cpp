@@ -60,6 +60,11 @@ const std::set<std::string> kPluginAdditions = {
     "percent",
 };
 
+// The SDK's ids beyond the fixed set: the complaint about an overlong answer.
+const std::set<std::string> kSdkAdditions = {
+    "Incorrect input. The answer is longer than 64 KiB. Please try again.",
+};
+
 const std::vector<Store>& stores() {
   static const std::vector<Store> kStores = {
       {"plug-in",
@@ -75,7 +80,7 @@ const std::vector<Store>& stores() {
        "src/sdk/resources/i18n/",
        {"de_DE", "en_US", "es_ES", "fr_FR", "it_IT", "ja_JP", "ko_KR", "pt_BR", "zh_Hans",
         "zh_Hant"},
-       20},
+       20 + kSdkAdditions.size()},
   };
   return kStores;
 }
@@ -247,6 +252,10 @@ TEST(CataloguesTest, EveryCatalogueIsCompleteAndConsistent) {
       EXPECT_TRUE(
           std::ranges::binary_search(englishIds, as::plugin::i18n::NamespaceDescriptionId()))
           << "the namespace description does not carry the migration link";
+    } else {
+      for (const std::string& addition : kSdkAdditions) {
+        EXPECT_TRUE(std::ranges::binary_search(englishIds, addition)) << addition;
+      }
     }
     for (const auto& [locale, entries] : catalogues) {
       SCOPED_TRACE(locale);
