@@ -70,7 +70,10 @@ int simulate(const std::vector<std::string>& arguments) {
     std::cerr << "as-sandbox: " << output.error() << "\n";
     return 1;
   }
-  std::cout << *output << std::flush;
+  for (const std::string& warning : output->warnings) {
+    std::cerr << "as-sandbox: warning: " << warning << "\n";
+  }
+  std::cout << output->text << std::flush;
   return 0;
 }
 

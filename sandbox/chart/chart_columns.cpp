@@ -11,9 +11,9 @@ std::vector<ChartColumn> ChartColumns(const Simulation& simulation, int columns)
   const auto& samples = simulation.samples;
   if (samples.empty() || columns <= 0) return result;
   result.resize(static_cast<std::size_t>(columns));
-  const int64_t first = samples.front().timeMillis;
+  const int64_t first = simulation.TimeOf(0);
   // Columns span the samples' time, the last sample's step included.
-  const int64_t span = samples.size() > 1 ? (samples.back().timeMillis - first) *
+  const int64_t span = samples.size() > 1 ? (simulation.TimeOf(samples.size() - 1) - first) *
                                                 static_cast<int64_t>(samples.size()) /
                                                 static_cast<int64_t>(samples.size() - 1)
                                           : 1;
@@ -25,14 +25,15 @@ std::vector<ChartColumn> ChartColumns(const Simulation& simulation, int columns)
     result[i].startMillis = first + span * static_cast<int64_t>(i) / columns;
   }
   std::vector<bool> seen(result.size(), false);
-  for (const SimulationSample& sample : samples) {
-    const std::size_t index = columnOf(sample.timeMillis);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const SimulationSample& sample = samples[i];
+    const std::size_t index = columnOf(simulation.TimeOf(i));
     ChartColumn& column = result[index];
     column.demand = std::max(column.demand, static_cast<double>(sample.demand));
     column.instances =
         seen[index] ? std::max<int64_t>(column.instances, sample.instances) : sample.instances;
-    column.minCount = sample.minCount;
-    column.maxCount = sample.maxCount;
+    column.minCount = simulation.LimitsOf(sample).minCount;
+    column.maxCount = simulation.LimitsOf(sample).maxCount;
     seen[index] = true;
   }
   // Columns narrower than a step repeat their neighbour on the left.

@@ -68,8 +68,7 @@ std::string RenderSvgChart(const Simulation& simulation, const ChartDescription&
                            ZoneClock& clock) {
   const int columns = kRight - kLeft;
   const std::vector<ChartColumn> data = ChartColumns(simulation, columns);
-  const std::vector<std::string> summary =
-      SummaryLines(Summarize(simulation, chart.stepSeconds, chart.policyMaximum));
+  const std::vector<std::string> summary = SummaryLines(simulation.summary, clock);
   const int height = kEventsY + 60 + 18 * static_cast<int>(summary.size());
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(kWidth) +

@@ -63,8 +63,10 @@ std::string RenderTerminalChart(const Simulation& simulation, const ChartDescrip
   }
 
   // One row per instance, or per a few when the limits are high.
-  const int64_t perRow = (highest + kMostInstanceRows - 1) / kMostInstanceRows;
-  const int64_t rows = (highest + perRow - 1) / perRow;
+  // Rounded up without an overflow, whatever the largest count.
+  auto dividedUp = [](int64_t value, int64_t by) { return value / by + (value % by != 0); };
+  const int64_t perRow = dividedUp(highest, kMostInstanceRows);
+  const int64_t rows = dividedUp(highest, perRow);
   out += "Instances (█ running, ▓ of them the minimum, ░ room to the maximum)\n";
   for (int64_t row = rows; row >= 1; --row) {
     const int64_t level = row * perRow;
@@ -108,8 +110,7 @@ std::string RenderTerminalChart(const Simulation& simulation, const ChartDescrip
   out += axis + "\n";
   out += std::string(kMargin + 1, ' ') + "time in " + chart.zoneName +
          "; ▲ scale out, ▼ scale in, ↕ both, ◆ schedule or limits, x failed\n\n";
-  for (const std::string& line :
-       SummaryLines(Summarize(simulation, chart.stepSeconds, chart.policyMaximum))) {
+  for (const std::string& line : SummaryLines(simulation.summary, clock)) {
     out += line + "\n";
   }
   return out;

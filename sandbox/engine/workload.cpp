@@ -32,8 +32,21 @@ std::optional<double> parseNumber(std::string_view text) {
   return value;
 }
 
-// "90", "90s", "15m", "1.5h", "2d": seconds, or none.
-std::optional<double> parseOffset(std::string_view text) {
+// Linear between points, flat before the first and after the last.
+double interpolate(const std::vector<Workload::Point>& points, double time) {
+  if (time <= points.front().time) return points.front().demand;
+  if (time >= points.back().time) return points.back().demand;
+  auto after = std::upper_bound(points.begin(), points.end(), time,
+                                [](double t, const Workload::Point& p) { return t < p.time; });
+  auto before = std::prev(after);
+  if (after->time == before->time) return after->demand;
+  const double share = (time - before->time) / (after->time - before->time);
+  return before->demand + share * (after->demand - before->demand);
+}
+
+}  // namespace
+
+std::optional<double> ParseOffset(std::string_view text) {
   double unit = 1;
   if (!text.empty()) {
     switch (text.back()) {
@@ -59,26 +72,30 @@ std::optional<double> parseOffset(std::string_view text) {
   return *value * (unit == 0 ? 1 : unit);
 }
 
-// Linear between points, flat before the first and after the last.
-double interpolate(const std::vector<Workload::Point>& points, double time) {
-  if (time <= points.front().time) return points.front().demand;
-  if (time >= points.back().time) return points.back().demand;
-  auto after = std::upper_bound(points.begin(), points.end(), time,
-                                [](double t, const Workload::Point& p) { return t < p.time; });
-  auto before = std::prev(after);
-  if (after->time == before->time) return after->demand;
-  const double share = (time - before->time) / (after->time - before->time);
-  return before->demand + share * (after->demand - before->demand);
+MetricKind MetricKindOf(std::string_view metricType) {
+  if (metricType == "Memory") return MetricKind::kMemory;
+  if (metricType == "JVMHeapUsage") return MetricKind::kJvmHeapUsage;
+  if (metricType == "ResponseTime") return MetricKind::kResponseTime;
+  return MetricKind::kThroughput;
 }
 
-}  // namespace
+double ObservedValue(MetricKind kind, double demand, int64_t instances) {
+  const double load = demand / static_cast<double>(std::max<int64_t>(1, instances));
+  switch (kind) {
+    case MetricKind::kMemory:
+      return std::min(100.0, 20 + 0.6 * load);
+    case MetricKind::kJvmHeapUsage:
+      return std::min(100.0, 30 + 0.5 * load);
+    case MetricKind::kResponseTime:
+      return std::min(10000.0, 50 / std::max(0.005, 1 - load / 250));
+    case MetricKind::kThroughput:
+      break;
+  }
+  return load;
+}
 
 double ObservedValue(std::string_view metricType, double demand, int64_t instances) {
-  const double load = demand / static_cast<double>(std::max<int64_t>(1, instances));
-  if (metricType == "Memory") return std::min(100.0, 20 + 0.6 * load);
-  if (metricType == "JVMHeapUsage") return std::min(100.0, 30 + 0.5 * load);
-  if (metricType == "ResponseTime") return std::min(10000.0, 50 / std::max(0.005, 1 - load / 250));
-  return load;
+  return ObservedValue(MetricKindOf(metricType), demand, instances);
 }
 
 double BuiltInDemand(int64_t localSeconds) {
@@ -161,7 +178,7 @@ std::expected<Workload, std::string> Workload::ParseCsv(std::string_view text,
       if (kind == 1) return fault("a timestamp in a file of offsets: " + Visible(fields[0]));
       kind = 2;
       time = static_cast<double>(*stamp);
-    } else if (std::optional<double> offset = parseOffset(fields[0])) {
+    } else if (std::optional<double> offset = ParseOffset(fields[0])) {
       if (kind == 2) return fault("an offset in a file of timestamps: " + Visible(fields[0]));
       kind = 1;
       time = *offset;
@@ -209,6 +226,30 @@ double Workload::Demand(const std::string& metricType, int64_t utcSeconds, int64
   if (points == nullptr) return 0;
   const double time = static_cast<double>(absolute_ ? utcSeconds : utcSeconds - startSeconds);
   return interpolate(*points, time);
+}
+
+Workload::Reader Workload::ReaderOf(const std::string& metricType) const {
+  Reader reader;
+  reader.builtIn_ = builtIn_;
+  reader.absolute_ = absolute_;
+  if (!builtIn_) reader.points_ = seriesOf(metricType);
+  return reader;
+}
+
+double Workload::Reader::At(int64_t utcSeconds, int64_t localSeconds, int64_t startSeconds) {
+  if (builtIn_) return BuiltInDemand(localSeconds);
+  if (points_ == nullptr) return 0;
+  const std::vector<Point>& points = *points_;
+  const double time = static_cast<double>(absolute_ ? utcSeconds : utcSeconds - startSeconds);
+  if (time <= points.front().time) return points.front().demand;
+  if (time >= points.back().time) return points.back().demand;
+  // A time before the last one read starts the walk again.
+  if (next_ > 0 && points[next_ - 1].time > time) next_ = 0;
+  while (points[next_].time <= time) ++next_;  // the last point is after `time`
+  const Point& before = points[next_ - 1];
+  const Point& after = points[next_];
+  const double share = (time - before.time) / (after.time - before.time);
+  return before.demand + share * (after.demand - before.demand);
 }
 
 }  // namespace sandbox
