@@ -69,7 +69,8 @@ std::string RenderTerminalChart(const Simulation& simulation, const ChartDescrip
   const int64_t rows = dividedUp(highest, perRow);
   out += "Instances (█ running, ▓ of them the minimum, ░ room to the maximum)\n";
   for (int64_t row = rows; row >= 1; --row) {
-    const int64_t level = row * perRow;
+    // The top row's level may pass 2^63 - 1: it stands for the largest count.
+    const int64_t level = perRow > INT64_MAX / row ? INT64_MAX : row * perRow;
     out += label(row == rows || row == 1 ? std::to_string(level) : "") + "│";
     for (const ChartColumn& column : data) {
       if (column.instances >= level) {

@@ -191,6 +191,41 @@ TEST_F(SimulateCommandTest, ExplainSaysWhyEachActionWasTakenForPeopleAndPrograms
             "Every action explained, in the local time of Asia/Kolkata:\n\n(none in the range)\n");
 }
 
+TEST_F(SimulateCommandTest, CountsUpToTwoToThe63AreChartedWithoutOverflow) {
+  // Every step and count the policy checks accept at their largest; the
+  // sanitizer builds end the run at any overflow.
+  work_.WriteFile("huge.json", R"({"instanceMinCount": 1,
+    "instanceMaxCount": 9223372036854775807, "policyTriggers": [
+    {"metricType": "Throughput", "statWindow": 60, "breachDuration": 60, "lowerThreshold": 1,
+     "upperThreshold": 9223372036854775807, "instanceStepCountDown": 100,
+     "instanceStepCountUp": 9223372036854775807, "stepDownCoolDownSecs": 60,
+     "stepUpCoolDownSecs": 60, "scaleOutAdjustment": "changePercentage",
+     "scaleInAdjustment": "changePercentage"},
+    {"metricType": "Memory", "statWindow": 60, "breachDuration": 60, "lowerThreshold": 1,
+     "upperThreshold": 21, "instanceStepCountDown": 1,
+     "instanceStepCountUp": 9223372036854775807, "stepDownCoolDownSecs": 60,
+     "stepUpCoolDownSecs": 60, "scaleOutAdjustment": "changePercentage"}]})");
+  work_.WriteFile("peak.csv", "0,*,1000000000\n");
+  test_support::ProcessResult chart = Simulate({"huge.json", "--workload", "peak.csv", "--start",
+                                                kDayBefore, "--hours", "2", "--svg", "huge.svg"},
+                                               {{"COLUMNS", "80"}});
+  EXPECT_EQ(chart.err, "");
+  EXPECT_EQ(chart.status, 0);
+  EXPECT_NE(
+      chart.out.find("\n  2025-01-14 12:01:50 out by policyTriggers[1] Memory, 12:03:50 in by "
+                     "policyTriggers[0] Throughput\n"),
+      std::string::npos)
+      << chart.out;
+  EXPECT_NE(chart.out.find(" at a fixed 9223372036854775807 instances, "), std::string::npos);
+  test_support::ProcessResult explained =
+      Simulate({"huge.json", "--workload", "peak.csv", "--start", kDayBefore, "--hours", "2",
+                "--explain", "0,5m"});
+  EXPECT_EQ(explained.status, 0);
+  EXPECT_NE(explained.out.find("scale out 2 -> 184467440737095519 by policyTriggers[1] Memory"),
+            std::string::npos)
+      << explained.out;
+}
+
 TEST_F(SimulateCommandTest, ControlCharactersFromThePolicyNeverReachTheTerminal) {
   const std::string rule = R"("statWindow": 300, "breachDuration": 600,
     "lowerThreshold": 30, "upperThreshold": 80, "instanceStepCountDown": 1,
