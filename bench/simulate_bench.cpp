@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sandbox/scaling_engine.h"
-#include "sandbox/scaling_policy.h"
-#include "sandbox/workload.h"
+#include "sandbox/engine/scaling_engine.h"
+#include "sandbox/engine/workload.h"
+#include "sandbox/policy/scaling_policy.h"
 
 namespace {
 

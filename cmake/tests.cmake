@@ -85,9 +85,18 @@ target_link_libraries(layering_test PRIVATE GTest::gtest_main)
 add_dependencies(unit_tests layering_test)
 as_register_tests(layering_test layering unit 60)
 
-if(TARGET sandbox_test)
+# The sandbox's tests mirror sandbox/: a file per source, and the tests of
+# the as-sandbox executable itself (its command lines, simulate's output).
+# They link the sandbox's library and the shared test helpers, never the
+# plug-in's libraries.
+if(TARGET sandbox_core)
+  file(GLOB_RECURSE sandbox_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sandbox/*_test.cpp)
+  add_executable(sandbox_test ${sandbox_tests})
+  target_compile_options(sandbox_test PRIVATE ${AS_WARNINGS})
+  target_include_directories(sandbox_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(sandbox_test PRIVATE sandbox_core test_support GTest::gtest_main GTest::gmock)
+  add_dependencies(sandbox_test as-sandbox)
+  target_compile_definitions(sandbox_test PRIVATE AS_SANDBOX="$<TARGET_FILE:as-sandbox>")
   add_dependencies(unit_tests sandbox_test)
-  # The sandbox registers its program as one test; its cases are listed here.
-  gtest_discover_tests(sandbox_test TEST_PREFIX "sandbox." DISCOVERY_MODE PRE_TEST
-                       PROPERTIES LABELS unit TIMEOUT 300)
+  as_register_tests(sandbox_test sandbox unit 300)
 endif()

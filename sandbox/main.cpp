@@ -1,6 +1,9 @@
 // as-sandbox: a local stand-in of the platform's three services, for trying
 // the plug-in and for its end-to-end tests; `as-sandbox simulate` runs the
 // scaling engine on a policy without a server.
+//
+// The sandbox shares no code with src/ on purpose, so that it stays an
+// independent check of the plug-in (see sandbox/README.md for its parts).
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -8,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,14 +23,16 @@
 #include <thread>
 #include <vector>
 
-#include "sandbox/host_config.h"
-#include "sandbox/options.h"
-#include "sandbox/platform.h"
-#include "sandbox/server.h"
-#include "sandbox/service.h"
-#include "sandbox/simulate_command.h"
-#include "sandbox/timestamp.h"
-#include "sandbox/workload.h"
+#include "sandbox/common/command_line.h"
+#include "sandbox/common/timestamp.h"
+#include "sandbox/common/visible_text.h"
+#include "sandbox/engine/workload.h"
+#include "sandbox/server/host_config.h"
+#include "sandbox/server/server.h"
+#include "sandbox/server/service.h"
+#include "sandbox/simulate/simulate_command.h"
+#include "sandbox/state/options.h"
+#include "sandbox/state/platform.h"
 
 namespace {
 
@@ -38,10 +42,9 @@ constexpr int kUsageError = 2;
 // terminal's own, else 80.
 int terminalWidth() {
   if (const char* columns = std::getenv("COLUMNS"); columns != nullptr) {
-    int value = 0;
-    const char* end = columns + std::strlen(columns);
-    auto [ptr, ec] = std::from_chars(columns, end, value);
-    if (ec == std::errc() && ptr == end && value >= 20 && value <= 1000) return value;
+    if (std::optional<int64_t> value = sandbox::ParseInteger(columns, 20, 1000)) {
+      return static_cast<int>(*value);
+    }
   }
   winsize size{};
   if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
@@ -67,7 +70,10 @@ int simulate(const std::vector<std::string>& arguments) {
     std::cerr << "as-sandbox: " << output.error() << "\n";
     return 1;
   }
-  std::cout << *output << std::flush;
+  for (const std::string& warning : output->warnings) {
+    std::cerr << "as-sandbox: warning: " << warning << "\n";
+  }
+  std::cout << output->text << std::flush;
   return 0;
 }
 

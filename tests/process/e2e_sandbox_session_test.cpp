@@ -1,10 +1,13 @@
 // The sandbox as a user runs it: one listener per port, a state that
 // survives a restart, the README's session through a token expiry, the
-// request log and its command line.
+// request log, and policy-attach and simulate telling the same story.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "process/e2e_sandbox.h"
 
@@ -28,7 +31,34 @@ test_support::ProcessResult runSandbox(std::vector<std::string> args) {
 #endif
 }
 
-class E2eSandboxSessionTest : public E2eTest {};
+// as-sandbox simulate in the test's working directory.
+class E2eSandboxSessionTest : public E2eTest {
+ protected:
+  // The policy the README's tour creates, as policy.json.
+  void WriteTourPolicy() {
+    std::ostringstream policy;
+    policy << std::ifstream(std::string(AS_SOURCE_DIR) +
+                            "/tests/sandbox/simulate/golden/tour_policy.json")
+                  .rdbuf();
+    ASSERT_FALSE(policy.str().empty());
+    work_.WriteFile("policy.json", policy.str());
+  }
+
+  test_support::ProcessResult runSimulate(std::vector<std::string> args) {
+    test_support::ProcessOptions options;
+    options.args = {"simulate"};
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.workingDirectory = work_.Path();
+#ifdef AS_SANDBOX
+    return test_support::RunProcess(AS_SANDBOX, options);
+#else
+    return {};
+#endif
+  }
+};
+
+// The day before the sandbox's fixed clock.
+constexpr const char* kDayBefore = "2025-01-14T12:00:00Z";
 
 TEST_F(E2eSandboxSessionTest, APortInUseIsAnError) {
   StartSandbox();
@@ -111,31 +141,75 @@ TEST_F(E2eSandboxSessionTest, TheLogRecordsEachRequestWithItsStatusAndNoSecret) 
   EXPECT_EQ(text.find(CfConfig()["RefreshToken"].get<std::string>()), std::string::npos);
 }
 
-TEST_F(E2eSandboxSessionTest, HelpAndArgumentErrors) {
-  test_support::ProcessResult shortHelp = runSandbox({"-h"});
-  EXPECT_EQ(shortHelp.status, 0);
-  EXPECT_EQ(shortHelp.out, runSandbox({"--help"}).out);
-  EXPECT_EQ(shortHelp.out.rfind("Usage: as-sandbox [options]\n", 0), 0u);
+TEST_F(E2eSandboxSessionTest, AttachedPolicyServesTheSameRecordsAsTheSimulation) {
+  StartSandbox();
+  WriteTourPolicy();
+  test_support::ProcessResult attached = Run({"policy-attach", "myapp", "-p", "policy.json"});
+  ASSERT_EQ(attached.status, 0) << attached.err;
+  test_support::ProcessResult shown = Run({"history-show", "myapp", "--json"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  const json served = json::parse(shown.out, nullptr, false);
+  const json simulated = json::parse(
+      runSimulate({"policy.json", "--start", kDayBefore, "--hours", "24", "--json"}).out, nullptr,
+      false);
+  ASSERT_TRUE(served.is_object() && simulated.is_object()) << shown.out;
+  EXPECT_GT(served["data"].size(), 3u);
+  EXPECT_EQ(served, simulated);
+
+  // The table reads the same events: the two rules take turns.
+  test_support::ProcessResult table = Run({"history-show", "myapp"});
+  for (const char* event : {"Memory is higher than 80% for 600 seconds.",
+                            "Throughput is lower than 100 requests/s for 600 seconds."}) {
+    EXPECT_NE(table.out.find(event), std::string::npos) << event << "\n" << table.out;
+  }
+}
+
+TEST_F(E2eSandboxSessionTest, RefusesWhatPolicyAttachRefusesWithTheSameSentence) {
+  StartSandbox();
+  const std::string rule = R"("statWindow": 300, "breachDuration": 600,
+    "lowerThreshold": 30, "upperThreshold": 80, "instanceStepCountDown": 1,
+    "instanceStepCountUp": 1, "stepDownCoolDownSecs": 600, "stepUpCoolDownSecs": 600)";
+  auto scheduled = [](const std::string& blockZone, const std::string& ownZone) {
+    return R"({"instanceMinCount": 2, "instanceMaxCount": 6, "schedules": {"timezone": ")" +
+           blockZone + R"(", "recurringSchedule": [{"type": "RECURRING", "minInstCount": 3,
+      "maxInstCount": 6, "repeatOn": "[\"1\"]", "startTime": "08:00", "endTime": "18:00",
+      "timeZone": ")" +
+           ownZone + R"("}]}})";
+  };
   struct Case {
-    std::vector<std::string> args;
-    std::string err;
+    std::string policy;
+    std::string sentence;
   };
   const Case cases[] = {
-      {{"--bind", "0.0.0.0"}, "as-sandbox: unknown argument: --bind (see as-sandbox --help)\n"},
-      {{"--port", "x"},
-       "as-sandbox: --port must be an integer from 0 to 65535: x (see as-sandbox --help)\n"},
-      {{"--workload"}, "as-sandbox: --workload needs a value (see as-sandbox --help)\n"},
+      {R"({"instanceMinCount": 2, "instanceMaxCount": 6,
+          "policyTriggers": [{"metricType": "CPU", )" +
+           rule + "}]}",
+       "policyTriggers[0].metricType 'CPU' is not a known metric type."},
+      {scheduled("(GMT +00:00) Europe/Londn", ""),
+       "schedules.timezone '(GMT +00:00) Europe/Londn' is not a known time zone: the name must "
+       "be an IANA zone, letter case as in tzdata."},
+      {scheduled("(GMT +00:00) Europe/London", "europe/london"),
+       "schedules.recurringSchedule[0].timeZone 'europe/london' is not a known time zone: the "
+       "name must be an IANA zone, letter case as in tzdata."},
   };
   for (const Case& c : cases) {
-    test_support::ProcessResult result = runSandbox(c.args);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(result.status, 2);
+    SCOPED_TRACE(c.sentence);
+    work_.WriteFile("bad.json", c.policy);
+    test_support::ProcessResult attach = Run({"policy-attach", "myapp", "-p", "bad.json"});
+    EXPECT_NE(attach.err.find("\n" + c.sentence + "\n"), std::string::npos) << attach.err;
+    EXPECT_EQ(attach.status, 1);
+    test_support::ProcessResult simulate = runSimulate({"bad.json"});
+    EXPECT_EQ(simulate.out, "");
+    EXPECT_EQ(simulate.err, "as-sandbox: bad.json: " + c.sentence + "\n");
+    EXPECT_EQ(simulate.status, 1);
   }
-  test_support::ProcessResult badWorkload = runSandbox({"--workload", "/nonexistent.csv"});
-  EXPECT_EQ(badWorkload.err,
-            "as-sandbox: /nonexistent.csv: cannot be read: No such file or directory\n");
-  EXPECT_EQ(badWorkload.status, 1);
+  // The retired names of the plug-in's table of zones are known.
+  for (const char* zone :
+       {"(GMT -07:00) US/Pacific-New", "(GMT -06:00) Canada/East-Saskatchewan"}) {
+    work_.WriteFile("retired.json", scheduled(zone, ""));
+    EXPECT_EQ(Run({"policy-attach", "myapp", "-p", "retired.json"}).status, 0) << zone;
+    EXPECT_EQ(runSimulate({"retired.json", "--start", kDayBefore}).status, 0) << zone;
+  }
 }
 
 }  // namespace
