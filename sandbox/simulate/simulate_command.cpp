@@ -10,6 +10,7 @@
 #include "sandbox/chart/chart_columns.h"
 #include "sandbox/chart/svg_chart.h"
 #include "sandbox/chart/terminal_chart.h"
+#include "sandbox/check/check_command.h"
 #include "sandbox/common/bounded_file.h"
 #include "sandbox/common/command_line.h"
 #include "sandbox/common/timestamp.h"
@@ -17,7 +18,7 @@
 #include "sandbox/engine/scaling_engine.h"
 #include "sandbox/engine/workload.h"
 #include "sandbox/engine/zone_clock.h"
-#include "sandbox/policy/policy_validation.h"
+#include "sandbox/policy/policy_file.h"
 #include "sandbox/policy/scaling_policy.h"
 
 namespace sandbox {
@@ -25,38 +26,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::size_t kLargestPolicy = 1 << 20;
-constexpr std::size_t kDeepestPolicy = 32;
 constexpr int64_t kMostHours = 24 * 366;
-
-// The policy file as the service would take it: JSON it accepts.
-std::expected<json, std::string> readPolicy(const std::string& path) {
-  std::expected<std::string, FileReadError> text = ReadBoundedFile(path, kLargestPolicy);
-  if (!text) return std::unexpected(text.error().message);
-  const std::string name = Visible(path, 200);
-  if (NestsDeeperThan(*text, kDeepestPolicy)) {
-    return std::unexpected(name + ": nested too deeply");
-  }
-  json policy;
-  try {
-    policy = json::parse(*text);
-  } catch (const json::parse_error& error) {
-    const std::size_t end =
-        std::min<std::size_t>(error.byte == 0 ? 0 : error.byte - 1, text->size());
-    const std::size_t line =
-        1 + static_cast<std::size_t>(
-                std::count(text->begin(), text->begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-    const std::size_t lineStart = text->rfind('\n', end == 0 ? 0 : end - 1);
-    const std::size_t column =
-        end - (lineStart == std::string::npos || end == 0 ? 0 : lineStart + 1) + 1;
-    return std::unexpected(name + ": not valid JSON (line " + std::to_string(line) + ", column " +
-                           std::to_string(column) + ")");
-  }
-  if (std::optional<std::string> fault = ValidatePolicy(policy)) {
-    return std::unexpected(name + ": " + *fault);
-  }
-  return policy;
-}
 
 std::optional<std::string> writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -105,26 +75,16 @@ std::expected<SimulateOptions, std::string> ParseSimulateOptions(
     options.startMillis = *start * 1000;
     return std::nullopt;
   });
-  line.Valued({"--now"}, [&](const std::string& value) -> std::optional<std::string> {
-    std::optional<int64_t> now = ParseInteger(value, 0, kLatestMillis);
-    if (!now) return "must be milliseconds since 1970";
-    options.nowMillis = *now;
-    return std::nullopt;
-  });
-  line.Positional([&](const std::string& value) -> std::optional<std::string> {
-    if (!options.policyPath.empty()) return "one policy file only: " + Visible(value);
-    options.policyPath = value;
-    return std::nullopt;
-  });
-  if (std::optional<std::string> problem = line.Parse(arguments)) return std::unexpected(*problem);
-  if (options.policyPath.empty() && !options.help) {
-    return std::unexpected("the policy file is missing");
+  AddNowOption(line, &options.nowMillis);
+  if (std::optional<std::string> problem =
+          ParseWithPolicyPath(line, arguments, &options.policyPath, &options.help)) {
+    return std::unexpected(*problem);
   }
   return options;
 }
 
 std::expected<std::string, std::string> RunSimulate(const SimulateOptions& options, int width) {
-  std::expected<json, std::string> document = readPolicy(options.policyPath);
+  std::expected<json, std::string> document = ReadPolicyFile(options.policyPath);
   if (!document) return std::unexpected(document.error());
   const ScalingPolicy policy = ReadScalingPolicy(*document);
 
@@ -143,10 +103,7 @@ std::expected<std::string, std::string> RunSimulate(const SimulateOptions& optio
     }
   }
 
-  const int64_t now =
-      options.nowMillis.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count());
+  const int64_t now = NowMillis(options.nowMillis);
   SimulationWindow window;
   window.startMillis = options.startMillis.value_or(now - options.hours * 3600 * 1000);
   window.endMillis = window.startMillis + options.hours * 3600 * 1000;

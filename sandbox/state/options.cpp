@@ -68,6 +68,9 @@ Options:
   as-sandbox simulate POLICY.json [options]
                             what a policy would do, without a server (see
                             as-sandbox simulate --help)
+  as-sandbox check POLICY.json [options]
+                            what is wrong with a policy, without a workload
+                            (see as-sandbox check --help)
 )";
 }
 
