@@ -93,13 +93,7 @@ int simulate(const std::vector<std::string>& arguments) {
     std::cout << sandbox::SimulateUsage();
     return 0;
   }
-  auto output = sandbox::RunSimulate(*options, terminalWidth());
-  if (!output) {
-    std::cerr << "as-sandbox: " << output.error() << "\n";
-    return 1;
-  }
-  std::cout << *output << std::flush;
-  return 0;
+  return finish(sandbox::RunSimulate(*options, terminalWidth()));
 }
 
 // Where each request is recorded: a file, standard error, or both.

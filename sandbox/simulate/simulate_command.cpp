@@ -2,37 +2,107 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
-#include "sandbox/chart/chart_columns.h"
+#include "sandbox/chart/chart_data.h"
 #include "sandbox/chart/svg_chart.h"
 #include "sandbox/chart/terminal_chart.h"
 #include "sandbox/check/check_command.h"
-#include "sandbox/common/bounded_file.h"
+#include "sandbox/check/policy_check.h"
 #include "sandbox/common/command_line.h"
+#include "sandbox/common/text_layout.h"
 #include "sandbox/common/timestamp.h"
 #include "sandbox/common/visible_text.h"
+#include "sandbox/engine/run_summary.h"
 #include "sandbox/engine/scaling_engine.h"
 #include "sandbox/engine/workload.h"
 #include "sandbox/engine/zone_clock.h"
 #include "sandbox/policy/policy_file.h"
 #include "sandbox/policy/scaling_policy.h"
+#include "sandbox/simulate/run_report.h"
 
 namespace sandbox {
 namespace {
 
 using nlohmann::json;
+using nlohmann::ordered_json;
 
 constexpr int64_t kMostHours = 24 * 366;
+constexpr int64_t kHourMillis = 3600 * 1000;
+constexpr int64_t kMostInstances = 1000000000;
+constexpr double kNoAverage = std::numeric_limits<double>::quiet_NaN();
 
 std::optional<std::string> writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out) out << text;
   if (!out.flush()) return Visible(path, 200) + ": cannot be written: " + std::strerror(errno);
   return std::nullopt;
+}
+
+// One policy's run, and what is made of it.
+struct Run {
+  std::string path;
+  std::string name;  // the path as it may be shown
+  ScalingPolicy policy;
+  Simulation simulation;
+  std::vector<Finding> findings;
+};
+
+std::string unitOf(const std::string& metricType) {
+  std::string unit(MetricUnit(metricType));
+  return unit.substr(1);  // without the blank before it
+}
+
+std::vector<ChartRule> chartRules(const ScalingPolicy& policy) {
+  std::vector<ChartRule> rules;
+  for (std::size_t i = 0; i < policy.rules.size(); ++i) {
+    const ScalingRule& rule = policy.rules[i];
+    rules.push_back({"policyTriggers[" + std::to_string(i) + "] " + rule.metricType,
+                     unitOf(rule.metricType), static_cast<double>(rule.lowerThreshold),
+                     static_cast<double>(rule.upperThreshold), rule.statWindowSeconds});
+  }
+  return rules;
+}
+
+// The summaries of two runs side by side, a row per figure.
+std::vector<std::string> sideBySide(const Run& a, const Run& b, int64_t stepSeconds) {
+  const SimulationSummary first = Summarize(a.simulation, stepSeconds, a.policy.maxCount);
+  const SimulationSummary second = Summarize(b.simulation, stepSeconds, b.policy.maxCount);
+  auto actions = [](const SimulationSummary& summary) {
+    return std::to_string(summary.actions) + " (" + std::to_string(summary.scaledOut) + " out, " +
+           std::to_string(summary.scaledIn) + " in, " + std::to_string(summary.byLimits) +
+           " limits)";
+  };
+  auto atMaximum = [](const SimulationSummary& summary) {
+    return HumanDuration(summary.secondsAtMaximum);
+  };
+  auto hours = [](const SimulationSummary& summary) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", summary.instanceHours);
+    return std::string(text);
+  };
+  const std::vector<std::vector<std::string>> rows = {
+      {"", "A " + a.name, "B " + b.name},
+      {"Actions", actions(first), actions(second)},
+      {"At the maximum", atMaximum(first), atMaximum(second)},
+      {"Instance-hours", hours(first), hours(second)},
+  };
+  std::size_t widths[3] = {0, 0, 0};
+  for (const auto& row : rows) {
+    for (std::size_t i = 0; i < 3; ++i) widths[i] = std::max(widths[i], DisplayColumns(row[i]));
+  }
+  std::vector<std::string> lines;
+  for (const auto& row : rows) {
+    std::string line = PadRight(row[0], widths[0] + 2) + PadRight(row[1], widths[1] + 2) + row[2];
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -42,19 +112,37 @@ std::string SimulateUsage() {
 
 Runs the sandbox's scaling engine on a policy without a server and shows what
 the policy would do under a workload: a chart of the demand, the instance
-count within its limits and the scaling events, and a summary. The policy is
-checked the way policy-attach's service checks it.
+count within its limits, the scaling events and each rule's metric against
+its thresholds, and a summary. The policy is checked the way policy-attach's
+service checks it.
 
 Options:
-  --workload FILE    demand from a CSV file (time, metric, demand) instead of
-                     the built-in working day
+  --workload FILE    demand from a CSV file instead of the built-in working
+                     day: time,metric,demand (requests/s) or
+                     time,metric,value,instances (the metric's own unit, as
+                     observed at that count); the time an offset (90, 15m,
+                     1h30m), an RFC 3339 timestamp, seconds or milliseconds
+                     since 1970 (plain numbers from 1e9, and from 1e12), or
+                     2025-01-15 08:00 in the policy's zone
   --hours N          length of the simulation, 1 to 8784 (default 24)
   --start TIMESTAMP  start, as 2025-01-15T08:00:00Z or 2025-01-15T08:00:00+0100
                      (default: N hours before now)
   --now MILLIS       the clock, in milliseconds since 1970, when --start is not given
+  --instances N      the count when the policy takes over (default 2)
+  --failures on|off  whether some actions fail, as on the platform (default on)
+  --model K=V,...    the metric model's constants (see as-sandbox check --help)
+  --against FILE     also run the policy in FILE under the same workload: both
+                     counts in the chart, the summaries side by side
+  --check            also check the policies (as-sandbox check) and judge the
+                     run; any finding ends with status 3
+  --report FILE      write a JSON report: summary, findings and the series of
+                     demand, instances and each rule's metric
   --svg FILE         also write the chart as SVG to FILE
   --json             print the scaling history as the service's history answer
   -h, --help         print this text
+
+Exit status: 0 done (no finding with --check), 3 findings with --check, 1 a
+file cannot be read or a policy is refused, 2 a bad command line.
 )";
 }
 
@@ -64,9 +152,18 @@ std::expected<SimulateOptions, std::string> ParseSimulateOptions(
   CommandLine line;
   line.Switch({"--help", "-h"}, &options.help);
   line.Switch({"--json"}, &options.json);
+  line.Switch({"--check"}, &options.check);
   line.Text({"--workload"}, &options.workloadPath);
   line.Text({"--svg"}, &options.svgPath);
+  line.Text({"--report"}, &options.reportPath);
+  line.Text({"--against"}, &options.againstPath);
   line.Integer({"--hours"}, &options.hours, 1, kMostHours);
+  line.Integer({"--instances"}, &options.instances, 1, kMostInstances);
+  line.Valued({"--failures"}, [&](const std::string& value) -> std::optional<std::string> {
+    if (value != "on" && value != "off") return "must be on or off";
+    options.failures = value == "on";
+    return std::nullopt;
+  });
   line.Valued({"--start"}, [&](const std::string& value) -> std::optional<std::string> {
     std::optional<int64_t> start = ParseTimestamp(value);
     if (!start) {
@@ -76,73 +173,226 @@ std::expected<SimulateOptions, std::string> ParseSimulateOptions(
     return std::nullopt;
   });
   AddNowOption(line, &options.nowMillis);
+  AddModelOption(line, &options.model);
   if (std::optional<std::string> problem =
           ParseWithPolicyPath(line, arguments, &options.policyPath, &options.help)) {
     return std::unexpected(*problem);
   }
+  if (options.json && !options.againstPath.empty()) {
+    return std::unexpected("--json prints one policy's history: leave out --against");
+  }
   return options;
 }
 
-std::expected<std::string, std::string> RunSimulate(const SimulateOptions& options, int width) {
-  std::expected<json, std::string> document = ReadPolicyFile(options.policyPath);
-  if (!document) return std::unexpected(document.error());
-  const ScalingPolicy policy = ReadScalingPolicy(*document);
+std::expected<CommandOutput, std::string> RunSimulate(const SimulateOptions& options, int width) {
+  std::vector<Run> runs;
+  for (const std::string& path : {options.policyPath, options.againstPath}) {
+    if (path.empty()) continue;
+    std::expected<json, std::string> document = ReadPolicyFile(path);
+    if (!document) return std::unexpected(document.error());
+    runs.push_back({path, Visible(path, 200), ReadScalingPolicy(*document), {}, {}});
+  }
+  CommandOutput output;
+  std::vector<std::string> warnings;
 
   Workload workload = Workload::BuiltIn();
   if (!options.workloadPath.empty()) {
-    std::expected<Workload, std::string> read = Workload::ReadCsv(options.workloadPath);
+    std::expected<Workload, std::string> read =
+        Workload::ReadCsv(options.workloadPath, options.model);
     if (!read) return std::unexpected(read.error());
     workload = std::move(*read);
-    for (std::size_t i = 0; i < policy.rules.size(); ++i) {
-      if (!workload.Covers(policy.rules[i].metricType)) {
-        return std::unexpected(Visible(options.workloadPath, 200) + ": no demand for " +
-                               policy.rules[i].metricType + ", which policyTriggers[" +
-                               std::to_string(i) + "] observes (add " + policy.rules[i].metricType +
-                               " or * points)");
+    warnings = workload.Warnings();
+    for (const Run& run : runs) {
+      for (std::size_t i = 0; i < run.policy.rules.size(); ++i) {
+        const std::string& metric = run.policy.rules[i].metricType;
+        if (!workload.Covers(metric)) {
+          return std::unexpected(Visible(options.workloadPath, 200) + ": no demand for " + metric +
+                                 ", which policyTriggers[" + std::to_string(i) + "]" +
+                                 (runs.size() > 1 ? " of " + run.name : "") + " observes (add " +
+                                 metric + " or * points)");
+        }
       }
     }
   }
 
   const int64_t now = NowMillis(options.nowMillis);
   SimulationWindow window;
-  window.startMillis = options.startMillis.value_or(now - options.hours * 3600 * 1000);
-  window.endMillis = window.startMillis + options.hours * 3600 * 1000;
-  EngineSettings settings;
-  settings.keepSamples = !options.json || !options.svgPath.empty();
-  const Simulation simulation = Simulate(policy, workload, window, settings);
-
+  window.startMillis = options.startMillis.value_or(now - options.hours * kHourMillis);
+  window.endMillis = window.startMillis + options.hours * kHourMillis;
+  const ScalingPolicy& policy = runs.front().policy;
   ZoneClock clock(policy.hasSchedules ? policy.timezoneLabel : "UTC");
-  ChartDescription chart;
-  chart.title =
-      "Simulation of " + Visible(options.policyPath, 200) + " under " +
+  {
+    std::vector<std::string> metrics;
+    for (const Run& run : runs) {
+      for (const ScalingRule& rule : run.policy.rules) metrics.push_back(rule.metricType);
+    }
+    if (metrics.empty()) metrics.push_back("Throughput");
+    for (std::string& warning :
+         workload.CoverageWarnings(metrics, window.startMillis, window.endMillis, clock)) {
+      warnings.push_back(std::move(warning));
+    }
+  }
+  for (const std::string& warning : warnings)
+    output.err += "as-sandbox: warning: " + warning + "\n";
+
+  EngineSettings settings;
+  settings.initialInstances = options.instances;
+  if (!options.failures) settings.failurePercent = 0;
+  const bool chart = !options.json || !options.svgPath.empty();
+  settings.keepSamples = chart || !options.reportPath.empty();
+  for (Run& run : runs) {
+    run.simulation = Simulate(run.policy, workload, window, settings);
+    if (options.check || !options.reportPath.empty()) {
+      run.findings = CheckPolicy(run.policy, options.model, now);
+    }
+  }
+
+  // The steps, once, into every chart and series that shows them.
+  const int64_t stepMillis = window.stepSeconds * 1000;
+  const int64_t steps = (window.endMillis - window.startMillis + stepMillis - 1) / stepMillis;
+  std::vector<ChartData> terminalData;
+  std::vector<ChartData> svgData;
+  std::vector<RunSeries> series;
+  for (const Run& run : runs) {
+    terminalData.emplace_back(window.startMillis, window.endMillis, TerminalChartColumns(width),
+                              chartRules(run.policy));
+    svgData.emplace_back(window.startMillis, window.endMillis, SvgChartColumns(),
+                         chartRules(run.policy));
+    series.emplace_back(window.startMillis, stepMillis, steps, run.policy.rules.size());
+  }
+  const int64_t startSeconds = window.startMillis / 1000;
+  for (std::size_t r = 0; r < runs.size() && settings.keepSamples; ++r) {
+    const Run& run = runs[r];
+    const std::size_t rules = run.policy.rules.size();
+    std::vector<double> demands(rules);
+    std::vector<double> averages(rules, kNoAverage);
+    for (const SimulationSample& sample : run.simulation.samples) {
+      const int64_t utc = sample.timeMillis / 1000;
+      const int64_t local = clock.LocalSeconds(utc);
+      for (std::size_t i = 0; i < rules; ++i) {
+        demands[i] = workload.Demand(run.policy.rules[i].metricType, utc, local, startSeconds);
+      }
+      const ChartStep step{sample.timeMillis, sample.demand,   sample.instances,
+                           sample.minCount,   sample.maxCount, averages};
+      if (chart) {
+        terminalData[r].AddStep(step);
+        svgData[r].AddStep(step);
+      }
+      series[r].Add({sample.instances, sample.minCount, sample.maxCount, demands, averages});
+    }
+    for (const HistoryRecord& record : run.simulation.records) {
+      terminalData[r].AddRecord(record);
+      svgData[r].AddRecord(record);
+    }
+    series[r].Finish();
+  }
+
+  ChartDescription description;
+  description.title =
+      "Simulation of " + runs[0].name + (runs.size() > 1 ? " against " + runs[1].name : "") +
+      " under " +
       (workload.IsBuiltIn() ? "the built-in working day" : Visible(workload.Description(), 200)) +
       ": " + std::to_string(options.hours) + " hours from " +
       FormatLocal(window.startMillis / 1000, clock.OffsetSeconds(window.startMillis / 1000)) +
       " (" + Visible(clock.Name(), 100) + "), steps of " + std::to_string(window.stepSeconds) +
       " s";
-  chart.demandLabel = "Demand (requests per second)" +
-                      (policy.rules.empty() ? std::string()
-                                            : ", as the " + policy.rules[0].metricType +
-                                                  " rule sees it before sharing");
+  description.demandLabel = "Demand (requests per second)" +
+                            (policy.rules.empty() ? std::string()
+                                                  : ", as the " + policy.rules[0].metricType +
+                                                        " rule sees it before sharing");
   // The name comes from the policy file: no control characters to the terminal.
-  chart.zoneName = Visible(clock.Name(), 100);
-  chart.stepSeconds = window.stepSeconds;
-  chart.policyMaximum = policy.maxCount;
+  description.zoneName = Visible(clock.Name(), 100);
+  description.summary =
+      runs.size() > 1
+          ? sideBySide(runs[0], runs[1], window.stepSeconds)
+          : SummaryLines(Summarize(runs[0].simulation, window.stepSeconds, policy.maxCount));
+  auto chartRuns = [&](const std::vector<ChartData>& data) {
+    std::vector<ChartRun> list;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      list.push_back({&data[r], runs[r].name, runs[r].simulation.records});
+    }
+    return list;
+  };
+
   if (!options.svgPath.empty()) {
     if (std::optional<std::string> problem =
-            writeFile(options.svgPath, RenderSvgChart(simulation, chart, clock))) {
+            writeFile(options.svgPath, RenderSvgChart(description, chartRuns(svgData), clock))) {
       return std::unexpected(*problem);
     }
   }
-  if (options.json) {
-    std::vector<HistoryRecord> records = simulation.records;
-    std::reverse(records.begin(), records.end());  // newest first, as the service
-    return HistoryAnswerJson(records, {}, window.endMillis) + "\n";
+  if (!options.reportPath.empty()) {
+    ordered_json report = {
+        {"window",
+         {{"startMillis", window.startMillis},
+          {"endMillis", window.endMillis},
+          {"stepSeconds", window.stepSeconds},
+          {"timezone", clock.Name()}}},
+        {"workload", workload.IsBuiltIn() ? "built-in working day" : workload.Description()},
+        {"model", ModelJson(options.model)},
+        {"runs", ordered_json::array()}};
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const SimulationSummary summary =
+          Summarize(runs[r].simulation, window.stepSeconds, runs[r].policy.maxCount);
+      report["runs"].push_back({{"policy", runs[r].path},
+                                {"summary",
+                                 {{"actions", summary.actions},
+                                  {"scaledOut", summary.scaledOut},
+                                  {"scaledIn", summary.scaledIn},
+                                  {"byLimits", summary.byLimits},
+                                  {"failed", summary.failed},
+                                  {"inProgress", summary.inProgress},
+                                  {"seconds", summary.seconds},
+                                  {"secondsAtMaximum", summary.secondsAtMaximum},
+                                  {"instanceHours", summary.instanceHours}}},
+                                {"findings", FindingsJson(runs[r].findings)},
+                                {"series", "@series" + std::to_string(r) + "@"}});
+    }
+    std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      std::vector<std::string> ruleMembers;
+      for (std::size_t i = 0; i < runs[r].policy.rules.size(); ++i) {
+        const ScalingRule& rule = runs[r].policy.rules[i];
+        ordered_json members = {{"subject", "policyTriggers[" + std::to_string(i) + "]"},
+                                {"metricType", rule.metricType},
+                                {"lowerThreshold", rule.lowerThreshold},
+                                {"upperThreshold", rule.upperThreshold}};
+        const std::string compact = members.dump(-1, ' ', false, json::error_handler_t::replace);
+        ruleMembers.push_back(compact.substr(1, compact.size() - 2));
+      }
+      const std::string placeholder = "\"@series" + std::to_string(r) + "@\"";
+      text.replace(text.find(placeholder), placeholder.size(),
+                   "{\n" + series[r].JsonMembers(ruleMembers, "        ") + "\n      }");
+    }
+    if (std::optional<std::string> problem = writeFile(options.reportPath, text)) {
+      return std::unexpected(*problem);
+    }
   }
-  std::string out = RenderTerminalChart(simulation, chart, clock, width);
-  if (!options.svgPath.empty())
-    out += "\nSVG chart written to " + Visible(options.svgPath, 200) + "\n";
-  return out;
+
+  if (options.json) {
+    std::vector<HistoryRecord> records = runs[0].simulation.records;
+    std::reverse(records.begin(), records.end());  // newest first, as the service
+    output.out = HistoryAnswerJson(records, {}, window.endMillis) + "\n";
+  } else {
+    output.out = RenderTerminalChart(description, chartRuns(terminalData), clock, width);
+    if (!options.svgPath.empty()) {
+      output.out += "\nSVG chart written to " + Visible(options.svgPath, 200) + "\n";
+    }
+    if (!options.reportPath.empty()) {
+      output.out += "Report written to " + Visible(options.reportPath, 200) + "\n";
+    }
+  }
+  if (options.check) {
+    for (const Run& run : runs) {
+      const std::string text = FindingsText(run.name, run.findings, options.model, width);
+      if (options.json) {
+        output.err += text;
+      } else {
+        output.out += "\n" + text;
+      }
+      output.findings = output.findings || !run.findings.empty();
+    }
+  }
+  return output;
 }
 
 }  // namespace sandbox
