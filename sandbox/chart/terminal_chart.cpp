@@ -62,9 +62,14 @@ class Renderer {
     }
     timeAxis();
     indented("time in " + chart_.zoneName +
-             "; ▲ scale out, ▼ scale in, ↕ both, ◆ schedule or limits, x failed");
+                 "; ▲ scale out, ▼ scale in, ↕ both, ◆ schedule or limits, x failed",
+             kMargin + 1, 0);
     out_ += "\n";
-    for (const std::string& line : chart_.summary) out_ += line + "\n";
+    for (const std::string& line : chart_.summary) {
+      // A listed line (indented) keeps its indentation when it wraps.
+      const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+      indented(line, indent, 2);
+    }
     return out_;
   }
 
@@ -73,12 +78,13 @@ class Renderer {
 
   void heading(const std::string& text) { out_ += WrapText(text, width_, 2); }
 
-  // `text` wrapped in the columns right of the axis.
-  void indented(const std::string& text) {
-    const std::string wrapped = WrapText(text, width_ - kMargin - 1);
+  // `text` wrapped within the width, every line `indent` columns in, and
+  // the lines after the first `hanging` more.
+  void indented(const std::string& text, std::size_t indent, std::size_t hanging) {
+    const std::string wrapped = WrapText(text, width_ - indent, hanging);
     for (std::size_t start = 0; start < wrapped.size();) {
       const std::size_t end = wrapped.find('\n', start);
-      out_ += std::string(kMargin + 1, ' ') + wrapped.substr(start, end + 1 - start);
+      out_ += std::string(indent, ' ') + wrapped.substr(start, end + 1 - start);
       start = end + 1;
     }
   }

@@ -527,13 +527,6 @@ class Checker {
     }
   }
 
-  // The instant a local minute of a zone names (the first, when the clock
-  // shows it twice).
-  static int64_t utcOfLocalMinute(ZoneClock& clock, int64_t localMinute) {
-    const int64_t local = localMinute * 60;
-    return local - clock.OffsetSeconds(local - clock.OffsetSeconds(local));
-  }
-
   void checkDates() {
     struct Span {
       int64_t from;
@@ -543,8 +536,8 @@ class Checker {
     for (std::size_t i = 0; i < policy_.dates.size(); ++i) {
       const DateWindow& date = policy_.dates[i];
       ZoneClock clock(date.zoneLabel);
-      spans.push_back(
-          {utcOfLocalMinute(clock, date.startMinute), utcOfLocalMinute(clock, date.endMinute)});
+      spans.push_back({clock.UtcSeconds(date.startMinute * 60, ZoneClock::Repeated::kFirst),
+                       clock.UtcSeconds(date.endMinute * 60, ZoneClock::Repeated::kSecond)});
       const std::string name = "schedules.specificDate[" + std::to_string(i) + "]";
       if (spans.back().to <= nowSeconds_) {
         add("schedule-over", name,
@@ -586,6 +579,50 @@ class Checker {
 std::vector<Finding> CheckPolicy(const ScalingPolicy& policy, const MetricModel& model,
                                  int64_t nowMillis) {
   return Checker(policy, model, nowMillis).Run();
+}
+
+std::vector<Finding> RunFindings(const SimulationSummary& summary, ZoneClock& clock) {
+  std::vector<Finding> findings;
+  auto local = [&](int64_t millis, bool withDate) {
+    const int64_t seconds = millis >= 0 ? millis / 1000 : (millis - 999) / 1000;
+    const std::string text = FormatLocal(seconds, clock.OffsetSeconds(seconds), true);
+    return withDate ? text : text.substr(11);
+  };
+  if (!summary.reversals.empty()) {
+    std::set<std::size_t> rules;
+    for (const Reversal& reversal : summary.reversals) {
+      rules.insert(reversal.firstRule);
+      rules.insert(reversal.secondRule);
+    }
+    std::string subject;
+    for (std::size_t rule : rules) subject += (subject.empty() ? "" : ", ") + ruleName(rule);
+    const Reversal& first = summary.reversals.front();
+    const std::size_t count = summary.reversals.size();
+    findings.push_back(
+        {"reversals", subject,
+         "The run flaps: " + std::to_string(count) + (count == 1 ? " reversal" : " reversals") +
+             " within two cool-downs, the first at " + local(first.firstMillis, true) + " (" +
+             (first.firstOut ? "out" : "in") + " by " + ruleName(first.firstRule) + ", then " +
+             (first.firstOut ? "in" : "out") + " by " + ruleName(first.secondRule) + " at " +
+             local(first.secondMillis, false) + ")."});
+  }
+  if (summary.secondsUnderProvisioned > 0) {
+    const TimeSpan& first = summary.underProvisioned.front();
+    const double share = summary.seconds == 0
+                             ? 0
+                             : 100.0 * static_cast<double>(summary.secondsUnderProvisioned) /
+                                   static_cast<double>(summary.seconds);
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.1f", share);
+    findings.push_back(
+        {"under-provisioned", "instanceMaxCount",
+         "The run is under-provisioned for " + HumanDuration(summary.secondsUnderProvisioned) +
+             " (" + percent + " %), at the maximum in force and still breaching upward, " +
+             std::to_string(summary.underProvisioned.size()) +
+             (summary.underProvisioned.size() == 1 ? " time" : " times") + ", first from " +
+             local(first.fromMillis, true) + " to " + local(first.toMillis, false) + "."});
+  }
+  return findings;
 }
 
 }  // namespace sandbox

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "sandbox/engine/metric_model.h"
+#include "sandbox/engine/run_summary.h"
+#include "sandbox/engine/zone_clock.h"
 #include "sandbox/policy/scaling_policy.h"
 
 namespace sandbox {
@@ -34,5 +36,9 @@ struct Finding {
 // played up to 200 above each minimum.
 std::vector<Finding> CheckPolicy(const ScalingPolicy& policy, const MetricModel& model,
                                  int64_t nowMillis);
+
+// What a run shows wrong: its reversals (flapping) and its time
+// under-provisioned, with the first of each in the local time of `clock`.
+std::vector<Finding> RunFindings(const SimulationSummary& summary, ZoneClock& clock);
 
 }  // namespace sandbox

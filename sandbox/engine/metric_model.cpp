@@ -13,15 +13,6 @@ constexpr double kMostPercent = 100;
 constexpr double kSlowestResponse = 10000;  // ms
 constexpr double kFullQueue = 0.005;        // the least share of capacity left free
 
-enum class Kind { kThroughput, kMemory, kHeap, kResponse };
-
-Kind kindOf(std::string_view metricType) {
-  if (metricType == "Memory") return Kind::kMemory;
-  if (metricType == "JVMHeapUsage") return Kind::kHeap;
-  if (metricType == "ResponseTime") return Kind::kResponse;
-  return Kind::kThroughput;
-}
-
 // One constant of the model as --model names it, with its range.
 struct Constant {
   const char* key;
@@ -48,32 +39,47 @@ std::string number(double value) {
 
 }  // namespace
 
+MetricKind MetricKindOf(std::string_view metricType) {
+  if (metricType == "Memory") return MetricKind::kMemory;
+  if (metricType == "JVMHeapUsage") return MetricKind::kJvmHeapUsage;
+  if (metricType == "ResponseTime") return MetricKind::kResponseTime;
+  return MetricKind::kThroughput;
+}
+
 double MetricModel::AtLoad(std::string_view metricType, double load) const {
-  switch (kindOf(metricType)) {
-    case Kind::kMemory:
+  return AtLoad(MetricKindOf(metricType), load);
+}
+
+double MetricModel::AtLoad(MetricKind kind, double load) const {
+  switch (kind) {
+    case MetricKind::kMemory:
       return std::min(kMostPercent, memoryAtRest + memoryPerRequest * load);
-    case Kind::kHeap:
+    case MetricKind::kJvmHeapUsage:
       return std::min(kMostPercent, heapAtRest + heapPerRequest * load);
-    case Kind::kResponse:
+    case MetricKind::kResponseTime:
       return std::min(kSlowestResponse, responseAtRest / std::max(kFullQueue, 1 - load / capacity));
-    case Kind::kThroughput:
+    case MetricKind::kThroughput:
       break;
   }
   return load;
 }
 
 double MetricModel::Observe(std::string_view metricType, double demand, int64_t instances) const {
-  return AtLoad(metricType, demand / static_cast<double>(std::max<int64_t>(1, instances)));
+  return Observe(MetricKindOf(metricType), demand, instances);
+}
+
+double MetricModel::Observe(MetricKind kind, double demand, int64_t instances) const {
+  return AtLoad(kind, demand / static_cast<double>(std::max<int64_t>(1, instances)));
 }
 
 std::optional<double> MetricModel::Ceiling(std::string_view metricType) const {
-  switch (kindOf(metricType)) {
-    case Kind::kMemory:
-    case Kind::kHeap:
+  switch (MetricKindOf(metricType)) {
+    case MetricKind::kMemory:
+    case MetricKind::kJvmHeapUsage:
       return kMostPercent;
-    case Kind::kResponse:
+    case MetricKind::kResponseTime:
       return std::min(kSlowestResponse, responseAtRest / kFullQueue);
-    case Kind::kThroughput:
+    case MetricKind::kThroughput:
       break;
   }
   return std::nullopt;
@@ -84,14 +90,14 @@ double MetricModel::AtRest(std::string_view metricType) const { return AtLoad(me
 double MetricModel::LoadAt(std::string_view metricType, double value) const {
   if (value <= AtRest(metricType)) return 0;
   if (std::optional<double> ceiling = Ceiling(metricType)) value = std::min(value, *ceiling);
-  switch (kindOf(metricType)) {
-    case Kind::kMemory:
+  switch (MetricKindOf(metricType)) {
+    case MetricKind::kMemory:
       return (value - memoryAtRest) / memoryPerRequest;
-    case Kind::kHeap:
+    case MetricKind::kJvmHeapUsage:
       return (value - heapAtRest) / heapPerRequest;
-    case Kind::kResponse:
+    case MetricKind::kResponseTime:
       return capacity * (1 - responseAtRest / value);
-    case Kind::kThroughput:
+    case MetricKind::kThroughput:
       break;
   }
   return value;
@@ -114,13 +120,13 @@ std::string MetricModel::Describe() const {
 }
 
 std::string_view MetricUnit(std::string_view metricType) {
-  switch (kindOf(metricType)) {
-    case Kind::kMemory:
-    case Kind::kHeap:
+  switch (MetricKindOf(metricType)) {
+    case MetricKind::kMemory:
+    case MetricKind::kJvmHeapUsage:
       return " %";
-    case Kind::kResponse:
+    case MetricKind::kResponseTime:
       return " ms";
-    case Kind::kThroughput:
+    case MetricKind::kThroughput:
       break;
   }
   return " requests/s";

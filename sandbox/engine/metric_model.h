@@ -9,6 +9,12 @@
 
 namespace sandbox {
 
+// The metrics the sandbox models.
+enum class MetricKind { kThroughput, kMemory, kJvmHeapUsage, kResponseTime };
+
+// The kind of `metricType`; other names read as Throughput.
+MetricKind MetricKindOf(std::string_view metricType);
+
 // How an instance's metrics follow the demand it serves: the one model of
 // the engine, the policy check and the workload files' observed values.
 // With the load per instance L = demand / instances (requests per second):
@@ -31,8 +37,10 @@ struct MetricModel {
   // What one instance reports for `metricType` when `demand` is shared
   // evenly over `instances` (at least one).
   double Observe(std::string_view metricType, double demand, int64_t instances) const;
+  double Observe(MetricKind kind, double demand, int64_t instances) const;
   // What one instance reports at the load `load` per instance.
   double AtLoad(std::string_view metricType, double load) const;
+  double AtLoad(MetricKind kind, double load) const;
   // The load per instance at which `metricType` reaches `value` on its way
   // up: the metric is above `value` exactly at higher loads, when `value` is
   // below the Ceiling. 0 for a value at or below the value at rest; the load

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "sandbox/common/mix_bits.h"
+#include "sandbox/engine/step_explanation.h"
 #include "sandbox/engine/zone_clock.h"
 
 namespace sandbox {
 namespace {
+
+constexpr double kNoAverage = std::numeric_limits<double>::quiet_NaN();
 
 // The moving average of one rule's metric over its statistic window, in
 // whole millionths: sums of doubles added and taken away again drift, and
@@ -28,12 +33,15 @@ class WindowAverage {
     }
     values_[next_] = scaled;
     sum_ += scaled;
-    next_ = (next_ + 1) % values_.size();
+    next_ = next_ + 1 == values_.size() ? 0 : next_ + 1;
   }
   bool Full() const { return count_ == values_.size(); }
   // Thresholds are any 64-bit integer: compare in 128 bits.
   bool Above(int64_t threshold) const { return sum_ > limit(threshold); }
   bool Below(int64_t threshold) const { return sum_ < limit(threshold); }
+  double Average() const {
+    return count_ == 0 ? 0 : static_cast<double>(sum_) / kScale / static_cast<double>(count_);
+  }
 
  private:
   static constexpr int64_t kScale = 1000000;
@@ -48,26 +56,70 @@ class WindowAverage {
 };
 
 struct RuleState {
-  explicit RuleState(std::size_t capacity) : average(capacity) {}
+  RuleState(std::size_t capacity, Workload::Reader reader, MetricKind metric)
+      : average(capacity), demand(reader), kind(metric) {}
   WindowAverage average;
+  Workload::Reader demand;
+  MetricKind kind;
+  bool above = false;  // the full window's average, at this step
+  bool below = false;
   std::optional<int64_t> aboveSince;  // milliseconds
   std::optional<int64_t> belowSince;
 };
 
-// Where the limits in force come from.
-struct LimitSource {
-  std::string scheduleType;  // "" for the policy's own limits
-  std::size_t index = 0;
-  int64_t minCount = 0;
-  int64_t maxCount = 0;
-  bool operator==(const LimitSource& other) const {
-    return scheduleType == other.scheduleType && index == other.index;
-  }
+// A time a schedule is in force: [from, to) in seconds since 1970 UTC.
+struct ScheduleSpan {
+  int64_t from = 0;
+  int64_t to = 0;
 };
 
+// The next occurrence of a recurring schedule: the one of local day `day`
+// (days since 1970-01-01 of the local calendar), empty on its other days.
+struct RecurringCursor {
+  int64_t day = 0;
+  ScheduleSpan span;
+};
+
+// The last rule action that changed (or is changing) the count.
+struct RuleActionMark {
+  int64_t at = 0;
+  bool out = false;
+  std::size_t rule = 0;
+  int64_t reversalWindow = 0;  // milliseconds
+};
+
+constexpr int64_t kDaySeconds = 86400;
+constexpr int64_t kMaximum = INT64_MAX;
+// A reversal counts within two cool-downs of the action it reverses, and a
+// cool-down counts as at least the shortest the service accepts.
+constexpr int64_t kShortestCoolDownSeconds = 60;
+
+int64_t floorDivide(int64_t value, int64_t divisor) {
+  const int64_t quotient = value / divisor;
+  return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+int64_t saturate(__int128 value) {
+  return value > kMaximum ? kMaximum : value < -kMaximum ? -kMaximum : static_cast<int64_t>(value);
+}
+
+// The instances a rule's step adds or removes from `count`: `step` itself,
+// or that percentage of the count, rounded up, at least one.
 int64_t stepOf(int64_t count, int64_t step, bool percentage) {
   if (!percentage) return step;
-  return std::max<int64_t>(1, (count * step + 99) / 100);
+  return std::max<int64_t>(1, saturate((static_cast<__int128>(count) * step + 99) / 100));
+}
+
+const char* reasonOf(const LimitsInForce& limits) {
+  switch (limits.origin) {
+    case LimitOrigin::kRecurringSchedule:
+      return "RECURRING";
+    case LimitOrigin::kSpecificDate:
+      return "SPECIFICDATE";
+    case LimitOrigin::kPolicy:
+      break;
+  }
+  return nullptr;
 }
 
 class Engine {
@@ -75,83 +127,132 @@ class Engine {
   Engine(const ScalingPolicy& policy, const Workload& workload, const SimulationWindow& window,
          const EngineSettings& settings)
       : policy_(policy),
-        workload_(workload),
         window_(window),
         settings_(settings),
+        stepMillis_(std::max<int64_t>(1, window.stepSeconds) * 1000),
+        startSeconds_(floorDivide(window.startMillis, 1000)),
         policyClock_(policy.hasSchedules ? policy.timezoneLabel : "UTC"),
-        recordZone_(policy.hasSchedules ? policy.timezoneLabel : "UTC") {
+        recordZone_(policy.hasSchedules ? policy.timezoneLabel : "UTC"),
+        throughput_(workload.ReaderOf("Throughput")) {
     const std::size_t stepSeconds =
         static_cast<std::size_t>(std::max<int64_t>(1, window.stepSeconds));
     for (const ScalingRule& rule : policy.rules) {
-      rules_.emplace_back(static_cast<std::size_t>(rule.statWindowSeconds) / stepSeconds);
+      rules_.emplace_back(static_cast<std::size_t>(rule.statWindowSeconds) / stepSeconds,
+                          workload.ReaderOf(rule.metricType), MetricKindOf(rule.metricType));
+      result_.summary.ruleMetrics.push_back(rule.metricType);
+      if (result_.demandMetric.empty() && rules_.back().demand.Covered()) {
+        result_.demandMetric = rule.metricType;
+      }
     }
-    for (const RecurringWindow& schedule : policy.recurring) clockOf(schedule.zoneLabel);
-    for (const DateWindow& schedule : policy.dates) clockOf(schedule.zoneLabel);
-    result_.demandMetric = policy.rules.empty() ? "Throughput" : policy.rules[0].metricType;
+    if (result_.demandMetric.empty()) {
+      result_.demandMetric = policy.rules.empty() ? "Throughput" : policy.rules[0].metricType;
+    }
+    explained_.resize(rules_.size());
+    observed_ = settings.observer != nullptr;
+    stepDemands_.assign(rules_.size(), 0);
+    stepAverages_.assign(rules_.size(), kNoAverage);
+    result_.startMillis = window.startMillis;
+    result_.stepMillis = stepMillis_;
+    result_.limits.push_back({policy.minCount, policy.maxCount, LimitOrigin::kPolicy, 0});
+    for (std::size_t i = 0; i < policy.dates.size(); ++i) {
+      result_.limits.push_back(
+          {policy.dates[i].minCount, policy.dates[i].maxCount, LimitOrigin::kSpecificDate, i});
+    }
+    for (std::size_t i = 0; i < policy.recurring.size(); ++i) {
+      result_.limits.push_back({policy.recurring[i].minCount, policy.recurring[i].maxCount,
+                                LimitOrigin::kRecurringSchedule, i});
+    }
+    for (const DateWindow& date : policy.dates) {
+      ZoneClock& clock = clockOf(date.zoneLabel);
+      dates_.push_back({clock.UtcSeconds(date.startMinute * 60, ZoneClock::Repeated::kFirst),
+                        clock.UtcSeconds(date.endMinute * 60, ZoneClock::Repeated::kSecond)});
+    }
+    for (const RecurringWindow& recurring : policy.recurring) {
+      ZoneClock& clock = clockOf(recurring.zoneLabel);
+      // From the day before the start: an occurrence may still be in force.
+      RecurringCursor cursor;
+      cursor.day = floorDivide(clock.LocalSeconds(startSeconds_), kDaySeconds) - 1;
+      cursor.span = occurrence(recurring, clock, cursor.day);
+      cursors_.push_back(cursor);
+      recurringClocks_.push_back(&clock);
+    }
     count_ = std::max<int64_t>(1, settings.initialInstances);
   }
 
   Simulation Run() {
-    const int64_t stepMillis = std::max<int64_t>(1, window_.stepSeconds) * 1000;
     if (settings_.keepSamples && window_.endMillis > window_.startMillis) {
       result_.samples.reserve(
-          static_cast<std::size_t>((window_.endMillis - window_.startMillis) / stepMillis + 1));
+          static_cast<std::size_t>((window_.endMillis - window_.startMillis) / stepMillis_ + 1));
     }
     bool wasActive = false;
-    std::optional<LimitSource> lastSource;
-    std::string pendingReason;  // why the limits changed, until they are enforced
-    for (int64_t now = window_.startMillis; now < window_.endMillis; now += stepMillis) {
+    std::optional<LimitsInForce> lastLimits;
+    const char* pendingReason = nullptr;  // why the limits changed, until they are enforced
+    for (int64_t now = window_.startMillis; now < window_.endMillis; now += stepMillis_) {
       const bool active = !paused(now);
-      const int64_t utc = floorSeconds(now);
-      const int64_t local = policyClock_.LocalSeconds(utc);
-      const LimitSource source = limitsAt(utc);
+      const int64_t utc = floorDivide(now, 1000);
+      const LimitsInForce limits = limitsAt(utc);
       if (active) {
         if (!wasActive) {
           pendingReason = "PolicyChange";
-        } else if (!(source == *lastSource)) {
-          pendingReason =
-              source.scheduleType.empty() ? lastSource->scheduleType : source.scheduleType;
+        } else if (!(limits == *lastLimits)) {
+          // A schedule began, or the one that ended is the reason.
+          const char* began = reasonOf(limits);
+          pendingReason = began != nullptr ? began : reasonOf(*lastLimits);
         }
-        lastSource = source;
+        lastLimits = limits;
       }
       wasActive = active;
 
-      double chartDemand = 0;
-      for (std::size_t i = 0; i < rules_.size(); ++i) {
-        const ScalingRule& rule = policy_.rules[i];
-        const double demand =
-            workload_.Demand(rule.metricType, utc, local, floorSeconds(window_.startMillis));
-        if (i == 0) chartDemand = demand;
-        observe(rules_[i], rule, ObservedValue(rule.metricType, demand, count_), now);
+      const bool explaining = settings_.explain != nullptr && now >= settings_.explainFromMillis &&
+                              now <= settings_.explainToMillis;
+      const double chartDemand = observe(now, utc, explaining);
+
+      StepExplanation step;
+      if (explaining) {
+        step.timeMillis = now;
+        step.paused = !active;
+        step.busy = now < busyUntil_;
+        step.instances = count_;
+        step.limits = limits;
+        step.coolDownLeftMillis = coolAllUntil_ > now ? coolAllUntil_ - now : 0;
+        step.scaleInCoolDownLeftMillis = coolInUntil_ > now ? coolInUntil_ - now : 0;
+        step.upwardRule = upwardRule_;
       }
-      if (rules_.empty()) {
-        chartDemand = workload_.Demand("Throughput", utc, local, floorSeconds(window_.startMillis));
+      if (active && now >= busyUntil_) {
+        if (count_ < limits.minCount || count_ > limits.maxCount) {
+          const HistoryRecord& record =
+              act(now, std::clamp(count_, limits.minCount, limits.maxCount),
+                  pendingReason != nullptr ? pendingReason : "PolicyChange", nullptr, false);
+          // A failed attempt is retried for the same reason.
+          if (record.status != "FAILED") pendingReason = nullptr;
+          step.action = StepAction::kLimits;
+          if (explaining) waitAll(now);
+        } else {
+          pendingReason = nullptr;
+          ruleAction(now, limits, explaining, step);
+        }
+      } else if (explaining) {
+        waitAll(now);
+      }
+      if (explaining && (settings_.explainEveryStep || step.action != StepAction::kNone)) {
+        step.rules = explained_;
+        if (step.action != StepAction::kNone) step.record = &result_.records.back();
+        settings_.explain->Explain(step);
       }
 
-      if (active && now >= busyUntil_) {
-        if (count_ < source.minCount || count_ > source.maxCount) {
-          act(now, std::clamp(count_, source.minCount, source.maxCount),
-              pendingReason.empty() ? "PolicyChange" : pendingReason, nullptr, false);
-          pendingReason.clear();
-        } else {
-          pendingReason.clear();
-          if (now >= coolUntil_) ruleAction(now, source);
-        }
+      account(now, limits);
+      if (observed_) {
+        settings_.observer->Step({now, count_, limits, chartDemand, stepDemands_, stepAverages_});
       }
       if (settings_.keepSamples) {
-        result_.samples.push_back(
-            {now, static_cast<float>(chartDemand), static_cast<int32_t>(count_),
-             static_cast<int32_t>(source.minCount), static_cast<int32_t>(source.maxCount)});
+        result_.samples.push_back({count_, static_cast<float>(chartDemand), limitsIndex(limits)});
       }
     }
+    finish();
     return std::move(result_);
   }
 
  private:
-  static int64_t floorSeconds(int64_t millis) {
-    return millis >= 0 ? millis / 1000 : (millis - 999) / 1000;
-  }
-
   ZoneClock& clockOf(const std::string& label) {
     auto it = clocks_.find(label);
     if (it == clocks_.end()) it = clocks_.emplace(label, std::make_unique<ZoneClock>(label)).first;
@@ -165,82 +266,178 @@ class Engine {
     return false;
   }
 
-  LimitSource limitsAt(int64_t utc) {
-    for (std::size_t i = 0; i < policy_.dates.size(); ++i) {
-      const DateWindow& date = policy_.dates[i];
-      const int64_t minute = floorMinutes(clockOf(date.zoneLabel).LocalSeconds(utc));
-      if (minute >= date.startMinute && minute < date.endMinute) {
-        return {"SPECIFICDATE", i, date.minCount, date.maxCount};
+  // The occurrence of `recurring` on local day `day`: from its start (the
+  // first instant the clock shows it) to its end (the last), or an empty
+  // span on a day it does not repeat on.
+  static ScheduleSpan occurrence(const RecurringWindow& recurring, ZoneClock& clock, int64_t day) {
+    // 1970-01-01 was a Thursday, day 4 when Monday is 1.
+    const unsigned weekday = static_cast<unsigned>((day % 7 + 7 + 3) % 7 + 1);
+    if ((recurring.weekdays & (1u << weekday)) == 0) return {INT64_MIN, INT64_MIN};
+    const int64_t midnight = day * kDaySeconds;
+    return {clock.UtcSeconds(midnight + recurring.startMinute * 60, ZoneClock::Repeated::kFirst),
+            clock.UtcSeconds(midnight + recurring.endMinute * 60, ZoneClock::Repeated::kSecond)};
+  }
+
+  // The place of `limits` in Simulation::limits.
+  uint32_t limitsIndex(const LimitsInForce& limits) const {
+    switch (limits.origin) {
+      case LimitOrigin::kSpecificDate:
+        return static_cast<uint32_t>(1 + limits.index);
+      case LimitOrigin::kRecurringSchedule:
+        return static_cast<uint32_t>(1 + policy_.dates.size() + limits.index);
+      case LimitOrigin::kPolicy:
+        break;
+    }
+    return 0;
+  }
+
+  LimitsInForce limitsAt(int64_t utc) {
+    for (std::size_t i = 0; i < dates_.size(); ++i) {
+      if (utc >= dates_[i].from && utc < dates_[i].to) {
+        return {policy_.dates[i].minCount, policy_.dates[i].maxCount, LimitOrigin::kSpecificDate,
+                i};
       }
     }
-    for (std::size_t i = 0; i < policy_.recurring.size(); ++i) {
+    for (std::size_t i = 0; i < cursors_.size(); ++i) {
       const RecurringWindow& recurring = policy_.recurring[i];
-      const int64_t minute = floorMinutes(clockOf(recurring.zoneLabel).LocalSeconds(utc));
-      const int64_t day = minute >= 0 ? minute / 1440 : (minute - 1439) / 1440;
-      const int64_t ofDay = minute - day * 1440;
-      // 1970-01-01 was a Thursday, day 4 when Monday is 1.
-      const unsigned weekday = static_cast<unsigned>(((day + 3) % 7 + 7) % 7 + 1);
-      if ((recurring.weekdays & (1u << weekday)) != 0 && ofDay >= recurring.startMinute &&
-          ofDay < recurring.endMinute) {
-        return {"RECURRING", i, recurring.minCount, recurring.maxCount};
+      if ((recurring.weekdays & 0xfe) == 0) continue;  // no day at all
+      RecurringCursor& cursor = cursors_[i];
+      while (cursor.span.to <= utc) {
+        cursor.span = occurrence(recurring, *recurringClocks_[i], ++cursor.day);
+      }
+      if (utc >= cursor.span.from) {
+        return {recurring.minCount, recurring.maxCount, LimitOrigin::kRecurringSchedule, i};
       }
     }
-    return {"", 0, policy_.minCount, policy_.maxCount};
+    return {policy_.minCount, policy_.maxCount, LimitOrigin::kPolicy, 0};
   }
 
-  static int64_t floorMinutes(int64_t seconds) {
-    return seconds >= 0 ? seconds / 60 : (seconds - 59) / 60;
-  }
-
-  void observe(RuleState& state, const ScalingRule& rule, double value, int64_t now) {
-    state.average.Add(value);
-    if (!state.average.Full()) return;
-    if (state.average.Above(rule.upperThreshold)) {
-      if (!state.aboveSince) state.aboveSince = now;
-    } else {
-      state.aboveSince.reset();
+  // Observes every rule's metric at the current count; returns the demand
+  // the charts show.
+  double observe(int64_t now, int64_t utc, bool explaining) {
+    const int64_t local = policyClock_.LocalSeconds(utc);
+    double chartDemand = 0;
+    bool chartSet = false;
+    upwardRule_ = rules_.size();
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+      RuleState& state = rules_[i];
+      const ScalingRule& rule = policy_.rules[i];
+      RuleExplanation& explained = explained_[i];
+      if (explaining) explained = RuleExplanation{};
+      if (!state.demand.Covered()) continue;  // never observed: no verdict
+      const double demand = state.demand.At(utc, local, startSeconds_);
+      if (!chartSet) {
+        chartDemand = demand;
+        chartSet = true;
+      }
+      state.average.Add(settings_.model.Observe(state.kind, demand, count_));
+      if (observed_) {
+        stepDemands_[i] = demand;
+        stepAverages_[i] = state.average.Full() ? state.average.Average() : kNoAverage;
+      }
+      if (!state.average.Full()) {
+        if (explaining) explained.reading = RuleReading::kFilling;
+        continue;
+      }
+      state.above = state.average.Above(rule.upperThreshold);
+      state.below = state.average.Below(rule.lowerThreshold);
+      if (!state.above) state.aboveSince.reset();
+      if (!state.below) state.belowSince.reset();
+      if (state.above && !state.aboveSince) state.aboveSince = now;
+      if (state.below && !state.belowSince) state.belowSince = now;
+      if (state.above && upwardRule_ == rules_.size()) upwardRule_ = i;
+      if (explaining) {
+        explained.reading = state.above   ? RuleReading::kAbove
+                            : state.below ? RuleReading::kBelow
+                                          : RuleReading::kWithin;
+        explained.average = state.average.Average();
+        if (state.above) explained.breachMillis = now - *state.aboveSince;
+        if (state.below) explained.breachMillis = now - *state.belowSince;
+      }
     }
-    if (state.average.Below(rule.lowerThreshold)) {
-      if (!state.belowSince) state.belowSince = now;
-    } else {
-      state.belowSince.reset();
+    if (rules_.empty()) chartDemand = throughput_.At(utc, local, startSeconds_);
+    return chartDemand;
+  }
+
+  // Whether rule `index` has breached for its breachDuration, and in which
+  // direction.
+  bool ready(std::size_t index, int64_t now, bool* out) const {
+    const RuleState& state = rules_[index];
+    const int64_t held = policy_.rules[index].breachDurationSeconds * 1000;
+    *out = state.aboveSince.has_value();
+    const std::optional<int64_t>& since = *out ? state.aboveSince : state.belowSince;
+    return since && now - *since >= held;
+  }
+
+  // Every rule with a lasting breach waits: nothing it could start runs now.
+  void waitAll(int64_t now) {
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+      bool out = false;
+      if (ready(i, now, &out)) explained_[i].outcome = RuleOutcome::kWaiting;
     }
   }
 
-  void ruleAction(int64_t now, const LimitSource& limits) {
+  void ruleAction(int64_t now, const LimitsInForce& limits, bool explaining,
+                  StepExplanation& step) {
     struct Choice {
       std::size_t rule;
       int64_t target;
       bool out;
     };
     std::optional<Choice> best;
+    const bool outHeld = now < coolAllUntil_;
+    const bool inHeld = outHeld || now < coolInUntil_;
     for (std::size_t i = 0; i < rules_.size(); ++i) {
+      bool out = false;
+      if (!ready(i, now, &out)) continue;
       const ScalingRule& rule = policy_.rules[i];
-      const RuleState& state = rules_[i];
-      const int64_t held = rule.breachDurationSeconds * 1000;
-      auto consider = [&](bool out) {
-        const int64_t change = out ? stepOf(count_, rule.stepUp, rule.scaleOutPercentage)
-                                   : -stepOf(count_, rule.stepDown, rule.scaleInPercentage);
-        const int64_t target = std::clamp(count_ + change, limits.minCount, limits.maxCount);
-        if (target == count_) return;
+      const int64_t change = out ? stepOf(count_, rule.stepUp, rule.scaleOutPercentage)
+                                 : -stepOf(count_, rule.stepDown, rule.scaleInPercentage);
+      const int64_t target = std::clamp(saturate(static_cast<__int128>(count_) + change),
+                                        limits.minCount, limits.maxCount);
+      RuleExplanation& explained = explained_[i];
+      if (explaining) {
+        explained.stepAsked = change;
+        explained.stepGiven = target - count_;
+      }
+      RuleOutcome outcome = RuleOutcome::kOutdone;
+      if (target == count_) {
+        outcome = RuleOutcome::kAtLimit;
+      } else if (out ? outHeld : inHeld) {
+        outcome = RuleOutcome::kCoolingDown;
+      } else if (!out && upwardRule_ < rules_.size()) {
+        outcome = RuleOutcome::kHeldByUpward;
+      } else if (!best || (out && !best->out) || (out == best->out && target > best->target)) {
         // Out beats in; then the most instances; the earlier rule keeps a tie.
-        if (!best || (out && !best->out) || (out == best->out && target > best->target)) {
-          best = Choice{i, target, out};
-        }
-      };
-      if (state.aboveSince && now - *state.aboveSince >= held) consider(true);
-      if (state.belowSince && now - *state.belowSince >= held) consider(false);
+        best = Choice{i, target, out};
+      }
+      if (explaining) explained.outcome = outcome;
     }
     if (!best) return;
     const ScalingRule& rule = policy_.rules[best->rule];
-    act(now, best->target, "", &rule, best->out);
-    coolUntil_ = now + (best->out ? rule.coolDownUpSeconds : rule.coolDownDownSeconds) * 1000;
+    const HistoryRecord& record = act(now, best->target, nullptr, &rule, best->out);
+    const int64_t coolDown = (best->out ? rule.coolDownUpSeconds : rule.coolDownDownSeconds) * 1000;
+    int64_t& until = best->out ? coolAllUntil_ : coolInUntil_;
+    until = std::max(until, now + coolDown);
+    if (record.status != "FAILED") {
+      if (lastRuleAction_ && lastRuleAction_->out != best->out &&
+          now - lastRuleAction_->at <= lastRuleAction_->reversalWindow) {
+        result_.summary.reversals.push_back(
+            {lastRuleAction_->at, now, lastRuleAction_->rule, best->rule, lastRuleAction_->out});
+      }
+      lastRuleAction_ = RuleActionMark{now, best->out, best->rule,
+                                       2 * std::max(coolDown, kShortestCoolDownSeconds * 1000)};
+    }
+    if (explaining) explained_[best->rule].outcome = RuleOutcome::kActs;
+    step.action = StepAction::kRule;
+    step.rule = best->rule;
+    step.out = best->out;
   }
 
   // Starts one action towards `target`. `reason` is a schedule type or
   // "PolicyChange" for limit actions; `rule` is set for rule actions.
-  void act(int64_t now, int64_t target, const std::string& reason, const ScalingRule* rule,
-           bool out) {
+  const HistoryRecord& act(int64_t now, int64_t target, const char* reason, const ScalingRule* rule,
+                           bool out) {
     const uint64_t random = MixBits(settings_.seed * 0x100000001b3ULL + actions_++);
     const uint64_t share = random % 100;
     int64_t seconds = 1 + static_cast<int64_t>((random >> 8) % 3);
@@ -268,7 +465,7 @@ class Engine {
       record.trigger = {rule->breachDurationSeconds, rule->metricType,
                         out ? rule->upperThreshold : rule->lowerThreshold, out ? "upper" : "lower",
                         "MonitorEvent"};
-    } else if (reason == "PolicyChange") {
+    } else if (std::string_view(reason) == "PolicyChange") {
       record.trigger.triggerType = "PolicyChange";
     } else {
       record.scheduleType = reason;
@@ -276,24 +473,82 @@ class Engine {
     count_ = record.instancesAfter;
     busyUntil_ = now + seconds * 1000;
     result_.records.push_back(std::move(record));
+    return result_.records.back();
+  }
+
+  // The step's share of the summary, after its action.
+  void account(int64_t now, const LimitsInForce& limits) {
+    SimulationSummary& summary = result_.summary;
+    const int64_t seconds = stepMillis_ / 1000;
+    summary.seconds += seconds;
+    instanceSeconds_ += static_cast<__int128>(count_) * seconds;
+    summary.largestMaximum = std::max({summary.largestMaximum, limits.maxCount, count_});
+    if (count_ < limits.maxCount) return;
+    summary.secondsAtMaximum += seconds;
+    if (upwardRule_ == rules_.size()) return;
+    summary.secondsUnderProvisioned += seconds;
+    std::vector<TimeSpan>& spans = summary.underProvisioned;
+    if (!spans.empty() && spans.back().toMillis == now) {
+      spans.back().toMillis = now + stepMillis_;
+    } else {
+      spans.push_back({now, now + stepMillis_});
+    }
+  }
+
+  void finish() {
+    SimulationSummary& summary = result_.summary;
+    for (const HistoryRecord& record : result_.records) {
+      ++summary.actions;
+      if (record.status == "FAILED") ++summary.failed;
+      if (record.status == "REALIZING") ++summary.inProgress;
+      if (!record.scheduleType.empty() || record.trigger.triggerType == "PolicyChange") {
+        ++summary.byLimits;
+      } else if (record.trigger.thresholdType == "upper") {
+        ++summary.scaledOut;
+      } else {
+        ++summary.scaledIn;
+      }
+    }
+    summary.instanceHours = static_cast<double>(instanceSeconds_) / 3600;
+    summary.fixedMaximumHours =
+        static_cast<double>(summary.largestMaximum) * static_cast<double>(summary.seconds) / 3600;
   }
 
   const ScalingPolicy& policy_;
-  const Workload& workload_;
   const SimulationWindow& window_;
   const EngineSettings& settings_;
+  const int64_t stepMillis_;
+  const int64_t startSeconds_;
   ZoneClock policyClock_;
   std::map<std::string, std::unique_ptr<ZoneClock>> clocks_;
   std::string recordZone_;
+  Workload::Reader throughput_;  // the charts' demand of a policy without rules
   std::vector<RuleState> rules_;
+  std::vector<RuleExplanation> explained_;
+  bool observed_ = false;  // an observer hears of every step
+  std::vector<double> stepDemands_;
+  std::vector<double> stepAverages_;
+  std::vector<ScheduleSpan> dates_;
+  std::vector<RecurringCursor> cursors_;
+  std::vector<ZoneClock*> recurringClocks_;
+  std::size_t upwardRule_ = 0;  // the first rule above its upper threshold, or none
   int64_t count_ = 1;
-  int64_t coolUntil_ = INT64_MIN;
+  int64_t coolAllUntil_ = INT64_MIN;  // no rule action before (after a scale-out)
+  int64_t coolInUntil_ = INT64_MIN;   // no scale-in before
   int64_t busyUntil_ = INT64_MIN;
   uint64_t actions_ = 0;
+  std::optional<RuleActionMark> lastRuleAction_;
+  __int128 instanceSeconds_ = 0;
   Simulation result_;
 };
 
 }  // namespace
+
+std::string_view ErrorCodeMeaning(std::string_view errorCode) {
+  if (errorCode == "AS0507E") return "the instance quota was reached";
+  if (errorCode == "AS0504E") return "the platform timed out";
+  return "";
+}
 
 Simulation Simulate(const ScalingPolicy& policy, const Workload& workload,
                     const SimulationWindow& window, const EngineSettings& settings) {

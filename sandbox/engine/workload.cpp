@@ -20,8 +20,12 @@ double interpolate(const std::vector<Workload::Point>& points, double time) {
 
 }  // namespace
 
+double ObservedValue(MetricKind kind, double demand, int64_t instances) {
+  return MetricModel().Observe(kind, demand, instances);
+}
+
 double ObservedValue(std::string_view metricType, double demand, int64_t instances) {
-  return MetricModel().Observe(metricType, demand, instances);
+  return ObservedValue(MetricKindOf(metricType), demand, instances);
 }
 
 double BuiltInDemand(int64_t localSeconds) {
@@ -74,6 +78,34 @@ double Workload::Demand(const std::string& metricType, int64_t utcSeconds, int64
                                           : absolute_ ? utcSeconds
                                                       : utcSeconds - startSeconds);
   return interpolate(*points, time);
+}
+
+Workload::Reader Workload::ReaderOf(const std::string& metricType) const {
+  Reader reader;
+  reader.builtIn_ = builtIn_;
+  reader.absolute_ = absolute_;
+  reader.local_ = local_;
+  if (!builtIn_) reader.points_ = seriesOf(metricType);
+  return reader;
+}
+
+double Workload::Reader::At(int64_t utcSeconds, int64_t localSeconds, int64_t startSeconds) {
+  if (builtIn_) return BuiltInDemand(localSeconds);
+  if (points_ == nullptr) return 0;
+  const std::vector<Point>& points = *points_;
+  const double time = static_cast<double>(local_      ? localSeconds
+                                          : absolute_ ? utcSeconds
+                                                      : utcSeconds - startSeconds);
+  if (time < points.front().time) return points.front().demand;
+  if (time >= points.back().time) return points.back().demand;
+  // A time before the last one read (a local clock set back) starts the
+  // walk again.
+  if (next_ > 0 && points[next_ - 1].time > time) next_ = 0;
+  while (points[next_].time <= time) ++next_;  // the last point is after `time`
+  const Point& before = points[next_ - 1];
+  const Point& after = points[next_];
+  const double share = (time - before.time) / (after.time - before.time);
+  return before.demand + share * (after.demand - before.demand);
 }
 
 }  // namespace sandbox

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +13,10 @@
 
 namespace sandbox {
 
-// What one instance reports for `metricType` when the application's demand
-// of `demand` requests per second is shared evenly over `instances`, under
-// the default MetricModel.
+// What one instance reports for a metric when the application's demand of
+// `demand` requests per second is shared evenly over `instances`, under the
+// default MetricModel.
+double ObservedValue(MetricKind kind, double demand, int64_t instances);
 double ObservedValue(std::string_view metricType, double demand, int64_t instances);
 
 // The demand an application sees over time, in requests per second, per
@@ -84,7 +86,10 @@ class Workload {
                                             int64_t startMillis, int64_t endMillis,
                                             ZoneClock& clock) const;
 
-  // Whether there is a demand for `metricType`.
+  // Whether there is a demand for `metricType`. A rule whose metric the
+  // workload does not cover is never observed, so it never acts: a metric
+  // that nothing reports gives no verdict, in the simulator and in the
+  // serving sandbox alike.
   bool Covers(const std::string& metricType) const;
   // The demand for `metricType` at `utcSeconds`, in a simulation that
   // started at `startSeconds`; `localSeconds` is the local time of the
@@ -97,6 +102,26 @@ class Workload {
     double time;  // seconds: an offset, or since 1970 of UTC or of the local calendar
     double demand;
   };
+  // Demand's answer for one metric, looked up once and read at times that
+  // never go back, for the engine's steps: no lookup by name and no search
+  // of the points at each step.
+  class Reader {
+   public:
+    Reader() = default;
+    // Whether the workload has a demand for the metric.
+    bool Covered() const { return builtIn_ || points_ != nullptr; }
+    // As Demand, at times that never decrease from one call to the next.
+    double At(int64_t utcSeconds, int64_t localSeconds, int64_t startSeconds);
+
+   private:
+    friend class Workload;
+    bool builtIn_ = false;
+    bool absolute_ = false;
+    bool local_ = false;
+    const std::vector<Point>* points_ = nullptr;
+    std::size_t next_ = 0;  // the first point after the last time read
+  };
+  Reader ReaderOf(const std::string& metricType) const;
   // "built-in working day" or the file's name.
   const std::string& Description() const { return description_; }
 
@@ -110,6 +135,10 @@ class Workload {
   std::map<std::string, std::vector<Point>> series_;  // metric (or "*") -> points
   std::vector<std::string> warnings_;
 };
+
+// An offset of time as workload files write it: "90" (seconds, below 1e9),
+// "90s", "15m", "1h30m", "1.5h", "2d", not negative: seconds, or none.
+std::optional<double> ParseOffset(std::string_view text);
 
 // The built-in working-day demand at a local time (seconds since
 // 1970-01-01 00:00 of the local calendar).

@@ -318,6 +318,12 @@ std::string shortNumber(double value) {
 
 }  // namespace
 
+std::optional<double> ParseOffset(std::string_view text) {
+  std::optional<Time> time = parseOffset(text);
+  if (!time || time->kind != TimeKind::kOffset) return std::nullopt;
+  return time->seconds;
+}
+
 std::expected<Workload, std::string> Workload::ReadCsv(const std::string& path,
                                                        const MetricModel& model) {
   std::expected<std::string, FileReadError> text = ReadBoundedFile(path, kLargestFile);
@@ -496,6 +502,8 @@ std::vector<std::string> Workload::CoverageWarnings(const std::vector<std::strin
     told.push_back(it->first);
     const std::string& key = it->first;
     const std::vector<Point>& points = it->second;
+    // One point is a constant demand: nothing to hold flat.
+    if (points.size() < 2) continue;
     const std::string what = "the " + key + " demand";
     const std::string flat = " requests/s";
     // Gaps at the edges up to the points' usual spacing are no news.

@@ -3,10 +3,12 @@
 #include <date/tz.h>
 
 #include <chrono>
-#include <exception>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "sandbox/policy/policy_validation.h"
-#include "sandbox/policy/scaling_policy.h"
+#include "sandbox/policy/zone_names.h"
 
 namespace sandbox {
 namespace {
@@ -25,12 +27,11 @@ int64_t labelOffsetSeconds(const std::string& label) {
 }  // namespace
 
 ZoneClock::ZoneClock(const std::string& label) {
-  name_ = ZoneNameOfLabel(label);
-  try {
+  if (std::optional<std::string> name = ResolveZoneName(label)) {
+    name_ = *name;
     zone_ = date::locate_zone(name_);
-  } catch (const std::exception&) {
+  } else {
     // Not in tzdata (or no tzdata at all): the label's own offset.
-    zone_ = nullptr;
     fixedOffset_ = labelOffsetSeconds(label);
     const int64_t minutes = fixedOffset_ / 60;
     char text[16];
@@ -51,6 +52,21 @@ int64_t ZoneClock::OffsetSeconds(int64_t utcSeconds) {
     spanOffset_ = info.offset.count();
   }
   return spanOffset_;
+}
+
+int64_t ZoneClock::UtcSeconds(int64_t localSeconds, Repeated repeated) {
+  if (zone_ == nullptr) return localSeconds - fixedOffset_;
+  const date::local_info info =
+      zone_->get_info(date::local_seconds{std::chrono::seconds{localSeconds}});
+  switch (info.result) {
+    case date::local_info::unique:
+      return localSeconds - info.first.offset.count();
+    case date::local_info::ambiguous:
+      return localSeconds -
+             (repeated == Repeated::kFirst ? info.first.offset : info.second.offset).count();
+    default:  // nonexistent: skipped when the clocks went forward
+      return info.first.end.time_since_epoch().count();
+  }
 }
 
 }  // namespace sandbox

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+#include "sandbox/common/visible_text.h"
 #include "sandbox/policy/default_values.h"
+#include "sandbox/policy/zone_names.h"
 
 namespace sandbox {
 namespace {
@@ -83,7 +85,7 @@ Fault checkTrigger(const json& trigger, const std::string& path, int64_t maxCoun
   std::string metricType;
   if (Fault fault = checkText(trigger, path, "metricType", &metricType)) return fault;
   if (!IsKnownMetricType(metricType)) {
-    return path + "metricType '" + metricType + "' is not a known metric type.";
+    return path + "metricType '" + Visible(metricType, 100) + "' is not a known metric type.";
   }
   const json& thresholds = constraints["thresholds"][metricType];
   int64_t lower = 0;
@@ -175,11 +177,28 @@ Fault checkRepeatOn(const json& entry, const std::string& path) {
   return std::nullopt;
 }
 
+// A time-zone label the engine can place in time: see ResolveZoneName.
+Fault checkZone(const std::string& label, const std::string& path, const std::string& key) {
+  if (ResolveZoneName(label)) return std::nullopt;
+  return path + key + " '" + Visible(label, 100) +
+         "' is not a known time zone: the name must be an IANA zone, letter case as in tzdata.";
+}
+
+// A schedule's own time zone: absent, null or empty for the block's.
+Fault checkOwnZone(const json& entry, const std::string& path) {
+  auto it = entry.find("timeZone");
+  if (it == entry.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) return path + "timeZone must be a text.";
+  const std::string label = it->get<std::string>();
+  return label.empty() ? std::nullopt : checkZone(label, path, "timeZone");
+}
+
 Fault checkSchedules(const json& schedules) {
   if (!schedules.is_object()) return "schedules must be an object.";
   std::string timezone;
   if (Fault fault = checkText(schedules, "schedules.", "timezone", &timezone)) return fault;
   if (timezone.empty()) return "schedules.timezone must not be empty.";
+  if (Fault fault = checkZone(timezone, "schedules.", "timezone")) return fault;
   const json* recurring = nullptr;
   const json* specific = nullptr;
   if (Fault fault = checkOptionalList(schedules, "schedules.", "recurringSchedule", &recurring)) {
@@ -202,6 +221,7 @@ Fault checkSchedules(const json& schedules) {
     if (Fault fault = checkTimeMember(entry, path, "startTime", &start)) return fault;
     if (Fault fault = checkTimeMember(entry, path, "endTime", &end)) return fault;
     if (end <= start) return path + "endTime must be after startTime.";
+    if (Fault fault = checkOwnZone(entry, path)) return fault;
   }
   for (std::size_t i = 0; specific != nullptr && i < specific->size(); ++i) {
     const json& entry = (*specific)[i];
@@ -219,6 +239,7 @@ Fault checkSchedules(const json& schedules) {
     if (endDay * 1440 + endTime <= startDay * 1440 + startTime) {
       return path + "endDate and endTime must be after startDate and startTime.";
     }
+    if (Fault fault = checkOwnZone(entry, path)) return fault;
   }
   return std::nullopt;
 }

@@ -9,6 +9,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr int kLastMinute = 23 * 60 + 59;
+
 int64_t integerOf(const json& object, const char* key) {
   auto it = object.find(key);
   return it != object.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
@@ -42,6 +44,12 @@ unsigned weekdaysOf(const std::string& repeatOn) {
     }
   }
   return days;
+}
+
+// An end time as a minute of the day: 23:59 is midnight, the day's end.
+int endMinuteOf(const std::string& text) {
+  const int minute = ParseTimeOfDay(text).value_or(0);
+  return minute == kLastMinute ? kLastMinute + 1 : minute;
 }
 
 std::string zoneOf(const json& schedule, const std::string& blockLabel) {
@@ -89,7 +97,7 @@ ScalingPolicy ReadScalingPolicy(const json& policy) {
     window.maxCount = integerOf(entry, "maxInstCount");
     window.weekdays = weekdaysOf(textOf(entry, "repeatOn"));
     window.startMinute = ParseTimeOfDay(textOf(entry, "startTime")).value_or(0);
-    window.endMinute = ParseTimeOfDay(textOf(entry, "endTime")).value_or(0);
+    window.endMinute = endMinuteOf(textOf(entry, "endTime"));
     window.zoneLabel = zoneOf(entry, result.timezoneLabel);
     result.recurring.push_back(window);
   }
@@ -100,7 +108,7 @@ ScalingPolicy ReadScalingPolicy(const json& policy) {
     window.startMinute = ParseDate(textOf(entry, "startDate")).value_or(0) * 1440 +
                          ParseTimeOfDay(textOf(entry, "startTime")).value_or(0);
     window.endMinute = ParseDate(textOf(entry, "endDate")).value_or(0) * 1440 +
-                       ParseTimeOfDay(textOf(entry, "endTime")).value_or(0);
+                       endMinuteOf(textOf(entry, "endTime"));
     window.zoneLabel = zoneOf(entry, result.timezoneLabel);
     result.dates.push_back(window);
   }

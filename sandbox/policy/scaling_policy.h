@@ -23,7 +23,10 @@ struct ScalingRule {
 };
 
 // A recurring schedule: on its weekdays (bit d for day d, 1 = Monday ...
-// 7 = Sunday), from startMinute to endMinute of the local day.
+// 7 = Sunday), from startMinute to endMinute of the local day. An end time
+// is the first minute no longer in force, except 23:59, which reaches
+// midnight (endMinute 1440): a time of day cannot say 24:00, and "until
+// 23:59" means until the day ends.
 struct RecurringWindow {
   int64_t minCount = 0;
   int64_t maxCount = 0;
@@ -34,7 +37,8 @@ struct RecurringWindow {
 };
 
 // A specific-date schedule, from and to a local date and time, both as
-// minutes since 1970-01-01 00:00 of the local calendar.
+// minutes since 1970-01-01 00:00 of the local calendar; an end time of 23:59
+// reaches midnight, as a recurring schedule's does.
 struct DateWindow {
   int64_t minCount = 0;
   int64_t maxCount = 0;

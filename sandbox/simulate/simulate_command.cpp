@@ -24,6 +24,7 @@
 #include "sandbox/engine/zone_clock.h"
 #include "sandbox/policy/policy_file.h"
 #include "sandbox/policy/scaling_policy.h"
+#include "sandbox/simulate/explanation.h"
 #include "sandbox/simulate/run_report.h"
 
 namespace sandbox {
@@ -36,6 +37,26 @@ constexpr int64_t kMostHours = 24 * 366;
 constexpr int64_t kHourMillis = 3600 * 1000;
 constexpr int64_t kMostInstances = 1000000000;
 constexpr double kNoAverage = std::numeric_limits<double>::quiet_NaN();
+
+// "2025-01-15T08:00:00Z", or an offset from the start as workload files
+// write it ("90m", "1.5h").
+std::optional<TimePoint> parseTimePoint(std::string_view text) {
+  if (std::optional<int64_t> stamp = ParseTimestamp(text)) return TimePoint{*stamp * 1000, false};
+  std::optional<double> seconds = ParseOffset(text);
+  if (!seconds || *seconds > static_cast<double>(kMostHours * 3600)) return std::nullopt;
+  return TimePoint{std::llround(*seconds * 1000), true};
+}
+
+// FROM[,TO]: the range of --explain.
+std::optional<std::pair<TimePoint, std::optional<TimePoint>>> parseRange(std::string_view text) {
+  const std::size_t comma = text.find(',');
+  std::optional<TimePoint> from = parseTimePoint(text.substr(0, comma));
+  if (!from) return std::nullopt;
+  if (comma == std::string_view::npos) return std::pair{*from, std::optional<TimePoint>()};
+  std::optional<TimePoint> to = parseTimePoint(text.substr(comma + 1));
+  if (!to) return std::nullopt;
+  return std::pair{*from, to};
+}
 
 std::optional<std::string> writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -70,25 +91,34 @@ std::vector<ChartRule> chartRules(const ScalingPolicy& policy) {
 }
 
 // The summaries of two runs side by side, a row per figure.
-std::vector<std::string> sideBySide(const Run& a, const Run& b, int64_t stepSeconds) {
-  const SimulationSummary first = Summarize(a.simulation, stepSeconds, a.policy.maxCount);
-  const SimulationSummary second = Summarize(b.simulation, stepSeconds, b.policy.maxCount);
+std::vector<std::string> sideBySide(const Run& a, const Run& b) {
   auto actions = [](const SimulationSummary& summary) {
     return std::to_string(summary.actions) + " (" + std::to_string(summary.scaledOut) + " out, " +
            std::to_string(summary.scaledIn) + " in, " + std::to_string(summary.byLimits) +
            " limits)";
+  };
+  auto reversals = [](const SimulationSummary& summary) {
+    return std::to_string(summary.reversals.size());
+  };
+  auto shortOf = [](const SimulationSummary& summary) {
+    return HumanDuration(summary.secondsUnderProvisioned);
   };
   auto atMaximum = [](const SimulationSummary& summary) {
     return HumanDuration(summary.secondsAtMaximum);
   };
   auto hours = [](const SimulationSummary& summary) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.1f", summary.instanceHours);
+    std::snprintf(text, sizeof text, "%.1f (%.1f %%)", summary.instanceHours,
+                  summary.CostPercent());
     return std::string(text);
   };
+  const SimulationSummary& first = a.simulation.summary;
+  const SimulationSummary& second = b.simulation.summary;
   const std::vector<std::vector<std::string>> rows = {
       {"", "A " + a.name, "B " + b.name},
       {"Actions", actions(first), actions(second)},
+      {"Reversals", reversals(first), reversals(second)},
+      {"Under-provisioned", shortOf(first), shortOf(second)},
       {"At the maximum", atMaximum(first), atMaximum(second)},
       {"Instance-hours", hours(first), hours(second)},
   };
@@ -103,6 +133,99 @@ std::vector<std::string> sideBySide(const Run& a, const Run& b, int64_t stepSeco
     lines.push_back(line);
   }
   return lines;
+}
+
+// Hands every step of a run to its charts and series.
+class StepFeed : public StepObserver {
+ public:
+  StepFeed(ChartData* terminal, ChartData* svg, RunSeries* series)
+      : terminal_(terminal), svg_(svg), series_(series) {}
+
+  void Step(const StepView& step) override {
+    const ChartStep chartStep{step.timeMillis,      step.demand,          step.instances,
+                              step.limits.minCount, step.limits.maxCount, step.averages};
+    if (terminal_ != nullptr) terminal_->AddStep(chartStep);
+    if (svg_ != nullptr) svg_->AddStep(chartStep);
+    if (series_ != nullptr) {
+      series_->Add({step.instances, step.limits.minCount, step.limits.maxCount, step.demands,
+                    step.averages});
+    }
+  }
+
+ private:
+  ChartData* terminal_;
+  ChartData* svg_;
+  RunSeries* series_;
+};
+
+ordered_json summaryJson(const SimulationSummary& summary) {
+  ordered_json reversals = ordered_json::array();
+  for (const Reversal& reversal : summary.reversals) {
+    reversals.push_back({{"firstMillis", reversal.firstMillis},
+                         {"secondMillis", reversal.secondMillis},
+                         {"firstRule", reversal.firstRule},
+                         {"secondRule", reversal.secondRule},
+                         {"firstOut", reversal.firstOut}});
+  }
+  ordered_json spans = ordered_json::array();
+  for (const TimeSpan& span : summary.underProvisioned) {
+    spans.push_back({{"fromMillis", span.fromMillis}, {"toMillis", span.toMillis}});
+  }
+  return {{"actions", summary.actions},
+          {"scaledOut", summary.scaledOut},
+          {"scaledIn", summary.scaledIn},
+          {"byLimits", summary.byLimits},
+          {"failed", summary.failed},
+          {"inProgress", summary.inProgress},
+          {"seconds", summary.seconds},
+          {"secondsAtMaximum", summary.secondsAtMaximum},
+          {"secondsUnderProvisioned", summary.secondsUnderProvisioned},
+          {"underProvisioned", spans},
+          {"reversals", reversals},
+          {"instanceHours", summary.instanceHours},
+          {"largestMaximum", summary.largestMaximum},
+          {"fixedMaximumHours", summary.fixedMaximumHours},
+          {"costPercent", summary.CostPercent()}};
+}
+
+// The report of --report: the window, the workload and the model, and per
+// run its summary, findings and series.
+std::string reportJson(const std::vector<Run>& runs, const std::vector<RunSeries>& series,
+                       const SimulationWindow& window, const Workload& workload, ZoneClock& clock,
+                       const SimulateOptions& options) {
+  ordered_json report = {
+      {"window",
+       {{"startMillis", window.startMillis},
+        {"endMillis", window.endMillis},
+        {"stepSeconds", window.stepSeconds},
+        {"timezone", clock.Name()}}},
+      {"workload", workload.IsBuiltIn() ? "built-in working day" : workload.Description()},
+      {"model", ModelJson(options.model)},
+      {"runs", ordered_json::array()}};
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    report["runs"].push_back({{"policy", runs[r].path},
+                              {"summary", summaryJson(runs[r].simulation.summary)},
+                              {"findings", FindingsJson(runs[r].findings)},
+                              {"series", "@series" + std::to_string(r) + "@"}});
+  }
+  // The series are long: written apart, a list on a line each.
+  std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    std::vector<std::string> ruleMembers;
+    for (std::size_t i = 0; i < runs[r].policy.rules.size(); ++i) {
+      const ScalingRule& rule = runs[r].policy.rules[i];
+      ordered_json members = {{"subject", "policyTriggers[" + std::to_string(i) + "]"},
+                              {"metricType", rule.metricType},
+                              {"lowerThreshold", rule.lowerThreshold},
+                              {"upperThreshold", rule.upperThreshold}};
+      const std::string compact = members.dump(-1, ' ', false, json::error_handler_t::replace);
+      ruleMembers.push_back(compact.substr(1, compact.size() - 2));
+    }
+    const std::string placeholder = "\"@series" + std::to_string(r) + "@\"";
+    text.replace(text.find(placeholder), placeholder.size(),
+                 "{\n" + series[r].JsonMembers(ruleMembers, "        ") + "\n      }");
+  }
+  return text;
 }
 
 }  // namespace
@@ -139,6 +262,17 @@ Options:
                      demand, instances and each rule's metric
   --svg FILE         also write the chart as SVG to FILE
   --json             print the scaling history as the service's history answer
+  --explain [FROM[,TO]]
+                     instead of the chart, why each action between FROM and TO
+                     (both included; default: the whole simulation) was taken:
+                     each rule's window average against its thresholds, how
+                     long its breach lasted, the cool-downs left, the limits in
+                     force and where they come from, the step asked and the
+                     step given after clamping, a failure's code and meaning;
+                     FROM and TO are timestamps or offsets from the start such
+                     as 90m, 2h or 1d; with --json, one JSON object per line
+  --explain-steps [FROM[,TO]]
+                     the same for every step, acting or not
   -h, --help         print this text
 
 Exit status: 0 done (no finding with --check), 3 findings with --check, 1 a
@@ -149,6 +283,7 @@ file cannot be read or a policy is refused, 2 a bad command line.
 std::expected<SimulateOptions, std::string> ParseSimulateOptions(
     const std::vector<std::string>& arguments) {
   SimulateOptions options;
+  bool explainGiven[2] = {false, false};
   CommandLine line;
   line.Switch({"--help", "-h"}, &options.help);
   line.Switch({"--json"}, &options.json);
@@ -174,12 +309,40 @@ std::expected<SimulateOptions, std::string> ParseSimulateOptions(
   });
   AddNowOption(line, &options.nowMillis);
   AddModelOption(line, &options.model);
+  for (const auto& [name, steps] : {std::pair{"--explain", ExplainSteps::kActions},
+                                    {"--explain-steps", ExplainSteps::kEvery}}) {
+    line.OptionalValue(
+        {name}, &explainGiven[steps == ExplainSteps::kEvery],
+        [](const std::string& value) { return parseRange(value).has_value(); },
+        [&options](const std::string& value) -> std::optional<std::string> {
+          std::optional<std::pair<TimePoint, std::optional<TimePoint>>> range = parseRange(value);
+          if (!range) {
+            return "must be FROM[,TO], each a timestamp such as 2025-01-15T08:00:00Z or an "
+                   "offset from the start such as 90m, 2h or 1d";
+          }
+          options.explainFrom = range->first;
+          options.explainTo = range->second;
+          return std::nullopt;
+        });
+  }
   if (std::optional<std::string> problem =
           ParseWithPolicyPath(line, arguments, &options.policyPath, &options.help)) {
     return std::unexpected(*problem);
   }
+  if (explainGiven[1]) {
+    options.explain = ExplainSteps::kEvery;
+  } else if (explainGiven[0]) {
+    options.explain = ExplainSteps::kActions;
+  }
+  if (options.startMillis &&
+      *options.startMillis > kLatestMillis + 1 - options.hours * kHourMillis) {
+    return std::unexpected("--start and --hours must end the simulation by 9999-12-31T23:59:59Z");
+  }
   if (options.json && !options.againstPath.empty()) {
     return std::unexpected("--json prints one policy's history: leave out --against");
+  }
+  if (options.explain != ExplainSteps::kNone && !options.againstPath.empty()) {
+    return std::unexpected("--explain tells of one policy: leave out --against");
   }
   return options;
 }
@@ -204,12 +367,12 @@ std::expected<CommandOutput, std::string> RunSimulate(const SimulateOptions& opt
     warnings = workload.Warnings();
     for (const Run& run : runs) {
       for (std::size_t i = 0; i < run.policy.rules.size(); ++i) {
-        const std::string& metric = run.policy.rules[i].metricType;
-        if (!workload.Covers(metric)) {
-          return std::unexpected(Visible(options.workloadPath, 200) + ": no demand for " + metric +
-                                 ", which policyTriggers[" + std::to_string(i) + "]" +
-                                 (runs.size() > 1 ? " of " + run.name : "") + " observes (add " +
-                                 metric + " or * points)");
+        const std::string metric = Visible(run.policy.rules[i].metricType, 40);
+        if (!workload.Covers(run.policy.rules[i].metricType)) {
+          warnings.push_back(Visible(options.workloadPath, 200) + ": no demand for " + metric +
+                             ", which policyTriggers[" + std::to_string(i) + "]" +
+                             (runs.size() > 1 ? " of " + run.name : "") +
+                             " observes: that rule never acts (add " + metric + " or * points)");
         }
       }
     }
@@ -235,19 +398,27 @@ std::expected<CommandOutput, std::string> RunSimulate(const SimulateOptions& opt
   for (const std::string& warning : warnings)
     output.err += "as-sandbox: warning: " + warning + "\n";
 
+  const bool explaining = options.explain != ExplainSteps::kNone;
+  const bool chart = (!options.json && !explaining) || !options.svgPath.empty();
+  const bool observing = chart || !options.reportPath.empty();
+  ExplanationWriter explanations(policy, clock, options.json);
   EngineSettings settings;
   settings.initialInstances = options.instances;
   if (!options.failures) settings.failurePercent = 0;
-  const bool chart = !options.json || !options.svgPath.empty();
-  settings.keepSamples = chart || !options.reportPath.empty();
-  for (Run& run : runs) {
-    run.simulation = Simulate(run.policy, workload, window, settings);
-    if (options.check || !options.reportPath.empty()) {
-      run.findings = CheckPolicy(run.policy, options.model, now);
-    }
+  settings.model = options.model;
+  settings.keepSamples = false;
+  if (explaining) {
+    auto resolve = [&](const TimePoint& point) {
+      return point.fromStart ? window.startMillis + point.millis : point.millis;
+    };
+    settings.explain = &explanations;
+    settings.explainEveryStep = options.explain == ExplainSteps::kEvery;
+    if (options.explainFrom) settings.explainFromMillis = resolve(*options.explainFrom);
+    if (options.explainTo) settings.explainToMillis = resolve(*options.explainTo);
   }
 
-  // The steps, once, into every chart and series that shows them.
+  // Every step, once, into each chart and series that shows it: no run
+  // keeps its steps.
   const int64_t stepMillis = window.stepSeconds * 1000;
   const int64_t steps = (window.endMillis - window.startMillis + stepMillis - 1) / stepMillis;
   std::vector<ChartData> terminalData;
@@ -258,33 +429,28 @@ std::expected<CommandOutput, std::string> RunSimulate(const SimulateOptions& opt
                               chartRules(run.policy));
     svgData.emplace_back(window.startMillis, window.endMillis, SvgChartColumns(),
                          chartRules(run.policy));
-    series.emplace_back(window.startMillis, stepMillis, steps, run.policy.rules.size());
+    series.emplace_back(window.startMillis, stepMillis, options.reportPath.empty() ? 0 : steps,
+                        run.policy.rules.size());
   }
-  const int64_t startSeconds = window.startMillis / 1000;
-  for (std::size_t r = 0; r < runs.size() && settings.keepSamples; ++r) {
-    const Run& run = runs[r];
-    const std::size_t rules = run.policy.rules.size();
-    std::vector<double> demands(rules);
-    std::vector<double> averages(rules, kNoAverage);
-    for (const SimulationSample& sample : run.simulation.samples) {
-      const int64_t utc = sample.timeMillis / 1000;
-      const int64_t local = clock.LocalSeconds(utc);
-      for (std::size_t i = 0; i < rules; ++i) {
-        demands[i] = workload.Demand(run.policy.rules[i].metricType, utc, local, startSeconds);
-      }
-      const ChartStep step{sample.timeMillis, sample.demand,   sample.instances,
-                           sample.minCount,   sample.maxCount, averages};
-      if (chart) {
-        terminalData[r].AddStep(step);
-        svgData[r].AddStep(step);
-      }
-      series[r].Add({sample.instances, sample.minCount, sample.maxCount, demands, averages});
-    }
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    Run& run = runs[r];
+    StepFeed feed(chart ? &terminalData[r] : nullptr,
+                  !options.svgPath.empty() ? &svgData[r] : nullptr,
+                  options.reportPath.empty() ? nullptr : &series[r]);
+    settings.observer = observing ? &feed : nullptr;
+    if (r > 0) settings.explain = nullptr;
+    run.simulation = Simulate(run.policy, workload, window, settings);
+    series[r].Finish();
     for (const HistoryRecord& record : run.simulation.records) {
       terminalData[r].AddRecord(record);
       svgData[r].AddRecord(record);
     }
-    series[r].Finish();
+    if (options.check || !options.reportPath.empty()) {
+      run.findings = CheckPolicy(run.policy, options.model, now);
+      for (Finding& finding : RunFindings(run.simulation.summary, clock)) {
+        run.findings.push_back(std::move(finding));
+      }
+    }
   }
 
   ChartDescription description;
@@ -296,16 +462,15 @@ std::expected<CommandOutput, std::string> RunSimulate(const SimulateOptions& opt
       FormatLocal(window.startMillis / 1000, clock.OffsetSeconds(window.startMillis / 1000)) +
       " (" + Visible(clock.Name(), 100) + "), steps of " + std::to_string(window.stepSeconds) +
       " s";
-  description.demandLabel = "Demand (requests per second)" +
-                            (policy.rules.empty() ? std::string()
-                                                  : ", as the " + policy.rules[0].metricType +
-                                                        " rule sees it before sharing");
+  description.demandLabel =
+      "Demand (requests per second)" +
+      (policy.rules.empty() ? std::string()
+                            : ", as the " + Visible(runs[0].simulation.demandMetric, 40) +
+                                  " rule sees it before sharing");
   // The name comes from the policy file: no control characters to the terminal.
   description.zoneName = Visible(clock.Name(), 100);
-  description.summary =
-      runs.size() > 1
-          ? sideBySide(runs[0], runs[1], window.stepSeconds)
-          : SummaryLines(Summarize(runs[0].simulation, window.stepSeconds, policy.maxCount));
+  description.summary = runs.size() > 1 ? sideBySide(runs[0], runs[1])
+                                        : SummaryLines(runs[0].simulation.summary, clock);
   auto chartRuns = [&](const std::vector<ChartData>& data) {
     std::vector<ChartRun> list;
     for (std::size_t r = 0; r < runs.size(); ++r) {
@@ -321,59 +486,28 @@ std::expected<CommandOutput, std::string> RunSimulate(const SimulateOptions& opt
     }
   }
   if (!options.reportPath.empty()) {
-    ordered_json report = {
-        {"window",
-         {{"startMillis", window.startMillis},
-          {"endMillis", window.endMillis},
-          {"stepSeconds", window.stepSeconds},
-          {"timezone", clock.Name()}}},
-        {"workload", workload.IsBuiltIn() ? "built-in working day" : workload.Description()},
-        {"model", ModelJson(options.model)},
-        {"runs", ordered_json::array()}};
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-      const SimulationSummary summary =
-          Summarize(runs[r].simulation, window.stepSeconds, runs[r].policy.maxCount);
-      report["runs"].push_back({{"policy", runs[r].path},
-                                {"summary",
-                                 {{"actions", summary.actions},
-                                  {"scaledOut", summary.scaledOut},
-                                  {"scaledIn", summary.scaledIn},
-                                  {"byLimits", summary.byLimits},
-                                  {"failed", summary.failed},
-                                  {"inProgress", summary.inProgress},
-                                  {"seconds", summary.seconds},
-                                  {"secondsAtMaximum", summary.secondsAtMaximum},
-                                  {"instanceHours", summary.instanceHours}}},
-                                {"findings", FindingsJson(runs[r].findings)},
-                                {"series", "@series" + std::to_string(r) + "@"}});
-    }
-    std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-      std::vector<std::string> ruleMembers;
-      for (std::size_t i = 0; i < runs[r].policy.rules.size(); ++i) {
-        const ScalingRule& rule = runs[r].policy.rules[i];
-        ordered_json members = {{"subject", "policyTriggers[" + std::to_string(i) + "]"},
-                                {"metricType", rule.metricType},
-                                {"lowerThreshold", rule.lowerThreshold},
-                                {"upperThreshold", rule.upperThreshold}};
-        const std::string compact = members.dump(-1, ' ', false, json::error_handler_t::replace);
-        ruleMembers.push_back(compact.substr(1, compact.size() - 2));
-      }
-      const std::string placeholder = "\"@series" + std::to_string(r) + "@\"";
-      text.replace(text.find(placeholder), placeholder.size(),
-                   "{\n" + series[r].JsonMembers(ruleMembers, "        ") + "\n      }");
-    }
-    if (std::optional<std::string> problem = writeFile(options.reportPath, text)) {
+    if (std::optional<std::string> problem = writeFile(
+            options.reportPath, reportJson(runs, series, window, workload, clock, options))) {
       return std::unexpected(*problem);
     }
   }
 
-  if (options.json) {
+  if (explaining) {
+    if (!options.json) {
+      output.out = (options.explain == ExplainSteps::kEvery ? "Every step" : "Every action") +
+                   std::string(" explained, in the local time of ") + description.zoneName +
+                   ":\n\n";
+      if (explanations.Steps() == 0) output.out += "(none in the range)\n";
+    }
+    output.out += explanations.Text();
+  } else if (options.json) {
     std::vector<HistoryRecord> records = runs[0].simulation.records;
     std::reverse(records.begin(), records.end());  // newest first, as the service
     output.out = HistoryAnswerJson(records, {}, window.endMillis) + "\n";
   } else {
     output.out = RenderTerminalChart(description, chartRuns(terminalData), clock, width);
+  }
+  if (!options.json) {
     if (!options.svgPath.empty()) {
       output.out += "\nSVG chart written to " + Visible(options.svgPath, 200) + "\n";
     }

@@ -11,6 +11,16 @@
 
 namespace sandbox {
 
+// A time given on the command line: since 1970, or from the simulation's
+// start.
+struct TimePoint {
+  int64_t millis = 0;
+  bool fromStart = false;
+};
+
+// Which steps --explain and --explain-steps explain.
+enum class ExplainSteps { kNone, kActions, kEvery };
+
 // The command line of `as-sandbox simulate`.
 struct SimulateOptions {
   std::string policyPath;
@@ -27,6 +37,11 @@ struct SimulateOptions {
   bool check = false;  // judge the policy and the run: findings set the exit status
   bool json = false;
   bool help = false;
+  // --explain [FROM[,TO]] (the steps that act) or --explain-steps (every
+  // step), both ends included; none: from the start, to the end.
+  ExplainSteps explain = ExplainSteps::kNone;
+  std::optional<TimePoint> explainFrom;
+  std::optional<TimePoint> explainTo;
 };
 
 // Parses the arguments after "simulate". The error is one line.
@@ -38,9 +53,12 @@ std::string SimulateUsage();
 // Runs the engine on the policy file (and on the --against file, under the
 // same workload) without a server: for standard output the chart for a
 // terminal `width` columns wide, or with `json` the service's history
-// answer, and with `check` the findings; for standard error the warnings
-// about the workload. Writes the SVG and the report files when they are
-// asked for. The error is one line naming the file at fault.
+// answer, or with --explain the explanations (as text, or with `json` as
+// JSON lines), and with `check` the findings; for standard error the
+// warnings about the workload (a rule whose metric the workload has no
+// demand for is never observed and never acts, as in the serving sandbox).
+// Writes the SVG and the report files when they are asked for. The error
+// is one line naming the file at fault.
 std::expected<CommandOutput, std::string> RunSimulate(const SimulateOptions& options, int width);
 
 }  // namespace sandbox

@@ -166,17 +166,50 @@ TEST_F(E2eSandboxSessionTest, AttachedPolicyServesTheSameRecordsAsTheSimulation)
 
 TEST_F(E2eSandboxSessionTest, RefusesWhatPolicyAttachRefusesWithTheSameSentence) {
   StartSandbox();
-  work_.WriteFile("bad.json", R"({"instanceMinCount": 2, "instanceMaxCount": 6,
-    "policyTriggers": [{"metricType": "CPU", "statWindow": 300, "breachDuration": 600,
+  const std::string rule = R"("statWindow": 300, "breachDuration": 600,
     "lowerThreshold": 30, "upperThreshold": 80, "instanceStepCountDown": 1,
-    "instanceStepCountUp": 1, "stepDownCoolDownSecs": 600, "stepUpCoolDownSecs": 600}]})");
-  const std::string sentence = "policyTriggers[0].metricType 'CPU' is not a known metric type.";
-  test_support::ProcessResult attach = Run({"policy-attach", "myapp", "-p", "bad.json"});
-  EXPECT_NE(attach.err.find("\n" + sentence + "\n"), std::string::npos) << attach.err;
-  test_support::ProcessResult simulate = runSimulate({"bad.json"});
-  EXPECT_EQ(simulate.out, "");
-  EXPECT_EQ(simulate.err, "as-sandbox: bad.json: " + sentence + "\n");
-  EXPECT_EQ(simulate.status, 1);
+    "instanceStepCountUp": 1, "stepDownCoolDownSecs": 600, "stepUpCoolDownSecs": 600)";
+  auto scheduled = [](const std::string& blockZone, const std::string& ownZone) {
+    return R"({"instanceMinCount": 2, "instanceMaxCount": 6, "schedules": {"timezone": ")" +
+           blockZone + R"(", "recurringSchedule": [{"type": "RECURRING", "minInstCount": 3,
+      "maxInstCount": 6, "repeatOn": "[\"1\"]", "startTime": "08:00", "endTime": "18:00",
+      "timeZone": ")" +
+           ownZone + R"("}]}})";
+  };
+  struct Case {
+    std::string policy;
+    std::string sentence;
+  };
+  const Case cases[] = {
+      {R"({"instanceMinCount": 2, "instanceMaxCount": 6,
+          "policyTriggers": [{"metricType": "CPU", )" +
+           rule + "}]}",
+       "policyTriggers[0].metricType 'CPU' is not a known metric type."},
+      {scheduled("(GMT +00:00) Europe/Londn", ""),
+       "schedules.timezone '(GMT +00:00) Europe/Londn' is not a known time zone: the name must "
+       "be an IANA zone, letter case as in tzdata."},
+      {scheduled("(GMT +00:00) Europe/London", "europe/london"),
+       "schedules.recurringSchedule[0].timeZone 'europe/london' is not a known time zone: the "
+       "name must be an IANA zone, letter case as in tzdata."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    work_.WriteFile("bad.json", c.policy);
+    test_support::ProcessResult attach = Run({"policy-attach", "myapp", "-p", "bad.json"});
+    EXPECT_NE(attach.err.find("\n" + c.sentence + "\n"), std::string::npos) << attach.err;
+    EXPECT_EQ(attach.status, 1);
+    test_support::ProcessResult simulate = runSimulate({"bad.json"});
+    EXPECT_EQ(simulate.out, "");
+    EXPECT_EQ(simulate.err, "as-sandbox: bad.json: " + c.sentence + "\n");
+    EXPECT_EQ(simulate.status, 1);
+  }
+  // The retired names of the plug-in's table of zones are known.
+  for (const char* zone :
+       {"(GMT -07:00) US/Pacific-New", "(GMT -06:00) Canada/East-Saskatchewan"}) {
+    work_.WriteFile("retired.json", scheduled(zone, ""));
+    EXPECT_EQ(Run({"policy-attach", "myapp", "-p", "retired.json"}).status, 0) << zone;
+    EXPECT_EQ(runSimulate({"retired.json", "--start", kDayBefore}).status, 0) << zone;
+  }
 }
 
 }  // namespace

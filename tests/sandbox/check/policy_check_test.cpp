@@ -77,7 +77,7 @@ TEST(PolicyCheckTest, FindsTheTourPoliciesRulesUndoingEachOther) {
             "to 3; at 3 instances (83.3 requests/s each) Throughput is 83.3 requests/s, below "
             "100 requests/s, so policyTriggers[1] scales in to 2; and round again.");
   EXPECT_EQ(findings[1].message,
-            "schedules.specificDate[0] ended at 2024-12-26 23:59 (Asia/Kolkata), before now "
+            "schedules.specificDate[0] ended at 2024-12-27 00:00 (Asia/Kolkata), before now "
             "(2025-06-01 05:30): it will never be in force.");
 }
 

@@ -297,15 +297,246 @@ TEST(ScalingEngineTest, SpecificDatesOverrideRecurringSchedulesFromStartToEnd) {
   EXPECT_EQ(records[0].scheduleType, "SPECIFICDATE");
   EXPECT_EQ(records[0].instancesBefore, 2);
   EXPECT_EQ(records[0].instancesAfter, 4);
-  // At its end the policy's limits hold for a minute, then the daily
-  // schedule's again.
-  ASSERT_EQ(records.size(), 3u);
-  EXPECT_EQ(records[1].startTime, at("2024-12-26T18:29:00Z"));  // 23:59 in India
-  EXPECT_EQ(records[1].scheduleType, "SPECIFICDATE");
-  EXPECT_EQ(records[1].instancesAfter, 3);
-  EXPECT_EQ(records[2].startTime, at("2024-12-26T18:30:00Z"));
-  EXPECT_EQ(records[2].scheduleType, "RECURRING");
-  EXPECT_EQ(records[2].instancesAfter, 2);
+  // Its end of 23:59 reaches midnight, where the daily schedule takes over
+  // at once: no minute of the policy's own limits in between.
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].startTime, at("2024-12-26T18:30:00Z"));  // midnight in India
+  EXPECT_EQ(records[1].scheduleType, "RECURRING");
+  EXPECT_EQ(records[1].instancesAfter, 2);
+}
+
+// "+offset before->after cause [status]" for each record: the cause is the
+// schedule type, PolicyChange, or the rule's metric and threshold type.
+std::vector<std::string> causes(const std::vector<HistoryRecord>& records, int64_t start) {
+  std::vector<std::string> lines = story(records, start);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const HistoryRecord& record = records[i];
+    lines[i] += " " + (!record.scheduleType.empty() ? record.scheduleType
+                       : record.trigger.triggerType == "PolicyChange"
+                           ? "PolicyChange"
+                           : record.trigger.metrics + " " + record.trigger.thresholdType);
+    if (record.status != "COMPLETED") lines[i] += " " + record.status;
+  }
+  return lines;
+}
+
+// A schedules block in `zone` with one recurring schedule or specific date.
+json recurring(const char* zone, const char* repeatOn, const char* startTime, const char* endTime,
+               int64_t count) {
+  return {{"timezone", zone},
+          {"recurringSchedule",
+           {{{"type", "RECURRING"},
+             {"minInstCount", count},
+             {"maxInstCount", count},
+             {"repeatOn", repeatOn},
+             {"startTime", startTime},
+             {"endTime", endTime},
+             {"timeZone", ""}}}}};
+}
+
+json specificDate(const char* zone, const char* startDate, const char* startTime,
+                  const char* endDate, const char* endTime, int64_t count) {
+  return {{"timezone", zone},
+          {"specificDate",
+           {{{"type", "SPECIFICDATE"},
+             {"minInstCount", count},
+             {"maxInstCount", count},
+             {"startDate", startDate},
+             {"startTime", startTime},
+             {"endDate", endDate},
+             {"endTime", endTime},
+             {"timeZone", ""}}}}};
+}
+
+TEST(ScalingEngineTest, FaultsOfTheModelStayFixed) {
+  constexpr int64_t kLargest = INT64_MAX;
+  json overnight = recurring("(GMT +00:00) Europe/London", R"(["1","2","3","4","5","6","7"])",
+                             "22:00", "23:59", 4);
+  overnight["recurringSchedule"].push_back(overnight["recurringSchedule"][0]);
+  overnight["recurringSchedule"][1]["startTime"] = "00:00";
+  overnight["recurringSchedule"][1]["endTime"] = "02:00";
+  EngineSettings failing = quiet();
+  failing.failurePercent = 100;
+  struct Case {
+    const char* name;
+    json policy;
+    const char* workload;
+    const char* start;
+    int64_t seconds;
+    EngineSettings settings;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      // Berlin's clocks go back from 03:00 to 02:00 on 2025-10-26 (01:00Z).
+      {"a specific date ending in the repeated hour is in force once",
+       policyOf(1, 3, {},
+                specificDate("(GMT +01:00) Europe/Berlin", "2025-10-25", "22:00", "2025-10-26",
+                             "02:30", 4)),
+       "0,*,0",
+       "2025-10-25T18:00:00Z",
+       12 * 3600,
+       quiet(),
+       {"+7200 2->4 SPECIFICDATE", "+27000 4->3 SPECIFICDATE"}},
+      {"a recurring window over the repeated hour is in force once",
+       policyOf(1, 3, {}, recurring("(GMT +01:00) Europe/Berlin", R"(["7"])", "01:00", "02:30", 4)),
+       "0,*,0",
+       "2025-10-25T20:00:00Z",
+       8 * 3600,
+       quiet(),
+       {"+10800 2->4 RECURRING", "+19800 4->3 RECURRING"}},
+      // At the maximum of 3, Memory stays above 80 % and Throughput below
+      // 200: Memory cannot scale out, and still holds Throughput's scale-in.
+      {"out beats in also at the maximum",
+       policyOf(1, 3,
+                {{{"metricType", "Memory"},
+                  {"lowerThreshold", 30},
+                  {"upperThreshold", 80},
+                  {"stepUpCoolDownSecs", 60},
+                  {"stepDownCoolDownSecs", 60}},
+                 {{"lowerThreshold", 200},
+                  {"upperThreshold", 100000},
+                  {"stepUpCoolDownSecs", 60},
+                  {"stepDownCoolDownSecs", 60}}}),
+       "0,*,450",
+       "2024-06-01T00:00:00Z",
+       3600,
+       quiet(3),
+       {}},
+      {"a scale-in's cool-down holds no scale-out",
+       policyOf(1, 4, {{{"stepDownCoolDownSecs", 3600}}}),
+       "0,*,0\n99,*,0\n100,*,10000",
+       "2024-06-01T00:00:00Z",
+       300,
+       quiet(4),
+       {"+60 4->3 Throughput lower", "+160 3->4 Throughput upper"}},
+      {"a scale-out's cool-down holds scale-ins too",
+       policyOf(2, 3, {{{"stepUpCoolDownSecs", 300}}}),
+       "0,*,10000\n99,*,10000\n100,*,0",
+       "2024-06-01T00:00:00Z",
+       400,
+       quiet(),
+       {"+60 2->3 Throughput upper", "+360 3->2 Throughput lower"}},
+      {"until midnight: 22:00-23:59 and 00:00-02:00 need no action at midnight",
+       policyOf(1, 3, {}, overnight),
+       "0,*,0",
+       "2025-01-14T20:00:00Z",
+       8 * 3600,
+       quiet(),
+       {"+7200 2->4 RECURRING", "+21600 4->3 RECURRING"}},
+      {"a failed schedule action is retried as a schedule action",
+       policyOf(1, 3, {}, specificDate("UTC", "2024-06-01", "00:10", "2024-06-01", "01:00", 4)),
+       "0,*,0",
+       "2024-06-01T00:00:00Z",
+       620,
+       failing,
+       {"+600 2->2 SPECIFICDATE FAILED", "+610 2->2 SPECIFICDATE FAILED"}},
+      // US/Pacific-New is retired from tzdata: Los Angeles, in summer time.
+      {"a retired zone name keeps its zone's summer time",
+       policyOf(1, 3, {},
+                recurring("(GMT -08:00) US/Pacific-New", R"(["6"])", "09:00", "10:00", 4)),
+       "0,*,0",
+       "2024-06-01T00:00:00Z",
+       86400,
+       quiet(),
+       {"+57600 2->4 RECURRING", "+61200 4->3 RECURRING"}},
+      // 2 + 2 * (2^63 - 1) / 100, exactly.
+      {"a step of 2^63 - 1 percent is exact",
+       policyOf(1, kLargest,
+                {{{"scaleOutAdjustment", "changePercentage"}, {"instanceStepCountUp", kLargest}}}),
+       "0,*,10000",
+       "2024-06-01T00:00:00Z",
+       70,
+       quiet(),
+       {"+60 2->184467440737095519 Throughput upper"}},
+      {"a step of 2^63 - 1 percent of 200 saturates at the maximum",
+       policyOf(1, kLargest,
+                {{{"scaleOutAdjustment", "changePercentage"}, {"instanceStepCountUp", kLargest}}}),
+       "0,*,1000000000",
+       "2024-06-01T00:00:00Z",
+       70,
+       quiet(200),
+       {"+60 200->9223372036854775807 Throughput upper"}},
+      {"a rule whose metric has no demand is never observed",
+       policyOf(1, 3,
+                {{{"metricType", "Memory"}, {"lowerThreshold", 30}, {"upperThreshold", 80}},
+                 {{"lowerThreshold", 100}, {"upperThreshold", 100000}}}),
+       "0,Memory,100",
+       "2024-06-01T00:00:00Z",
+       600,
+       quiet(),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int64_t start = at(c.start);
+    EXPECT_EQ(causes(simulate(c.policy, csv(c.workload), c.seconds, c.settings, start), start),
+              c.expected);
+  }
+}
+
+TEST(ScalingEngineTest, CountsBeyondTwoToThe31AreSummedExactly) {
+  const int64_t count = 3000000000;
+  const Simulation simulation =
+      Simulate(ReadScalingPolicy(policyOf(count, count, {json::object()})), csv("0,*,0"),
+               {kStart, kStart + 3600 * 1000, 10}, quiet());
+  ASSERT_EQ(story(simulation.records), std::vector<std::string>{"+0 2->3000000000"});
+  EXPECT_EQ(simulation.samples.back().instances, count);
+  EXPECT_EQ(simulation.summary.instanceHours, 3e9);
+  EXPECT_EQ(simulation.summary.largestMaximum, count);
+  EXPECT_EQ(simulation.summary.CostPercent(), 100);
+}
+
+TEST(ScalingEngineTest, TheSummaryCountsReversalsShortfallAndCost) {
+  // 240 requests/s: on three instances Throughput (80) is below 200 and
+  // Memory (68 %) within; on two Memory is 92 %, above 80. The rules undo
+  // each other: a scale-out a breach of 60 s after a scale-in, a scale-in
+  // as soon as the scale-out's cool-down of 60 s ends; every reversal
+  // within two cool-downs.
+  const json flapping =
+      policyOf(1, 4,
+               {{{"lowerThreshold", 200}, {"upperThreshold", 100000}, {"stepDownCoolDownSecs", 60}},
+                {{"metricType", "Memory"},
+                 {"lowerThreshold", 10},
+                 {"upperThreshold", 80},
+                 {"stepUpCoolDownSecs", 60}}});
+  Simulation run = Simulate(ReadScalingPolicy(flapping), csv("0,*,240"),
+                            {kStart, kStart + 600 * 1000, 10}, quiet(3));
+  ASSERT_EQ(story(run.records), (std::vector<std::string>{"+60 3->2", "+130 2->3", "+190 3->2",
+                                                          "+260 2->3", "+320 3->2", "+390 2->3",
+                                                          "+450 3->2", "+520 2->3", "+580 3->2"}));
+  ASSERT_EQ(run.summary.reversals.size(), 8u);
+  const Reversal& first = run.summary.reversals[0];
+  EXPECT_EQ(first.firstMillis, kStart + 60000);
+  EXPECT_EQ(first.secondMillis, kStart + 130000);
+  EXPECT_EQ(first.firstRule, 0u);
+  EXPECT_EQ(first.secondRule, 1u);
+  EXPECT_FALSE(first.firstOut);
+  EXPECT_EQ(run.summary.secondsUnderProvisioned, 0);
+  EXPECT_EQ(run.summary.ruleMetrics, (std::vector<std::string>{"Throughput", "Memory"}));
+
+  // At the maximum of 3 and still above 80 %, all the time.
+  const json short3 = policyOf(1, 3, {{{"metricType", "Memory"}, {"upperThreshold", 80}}});
+  run = Simulate(ReadScalingPolicy(short3), csv("0,*,1000"), {kStart, kStart + 600 * 1000, 10},
+                 quiet(3));
+  EXPECT_TRUE(run.records.empty());
+  EXPECT_EQ(run.summary.secondsAtMaximum, 600);
+  EXPECT_EQ(run.summary.secondsUnderProvisioned, 600);
+  ASSERT_EQ(run.summary.underProvisioned.size(), 1u);
+  EXPECT_EQ(run.summary.underProvisioned[0].fromMillis, kStart);
+  EXPECT_EQ(run.summary.underProvisioned[0].toMillis, kStart + 600 * 1000);
+
+  // A date raises the maximum to 6 for the first hour of two: the cost is
+  // measured against 6 instances for both hours, never above all of it.
+  const json raised = policyOf(
+      1, 3, {json::object()}, specificDate("UTC", "2024-06-01", "00:00", "2024-06-01", "01:00", 6));
+  run = Simulate(ReadScalingPolicy(raised), csv("0,*,100000"), {kStart, kStart + 7200 * 1000, 10},
+                 quiet(3));
+  EXPECT_EQ(run.summary.largestMaximum, 6);
+  EXPECT_DOUBLE_EQ(run.summary.fixedMaximumHours, 12);
+  EXPECT_DOUBLE_EQ(run.summary.instanceHours, 9);
+  EXPECT_DOUBLE_EQ(run.summary.CostPercent(), 75);
+  EXPECT_EQ(run.summary.actions, 2);
+  EXPECT_EQ(run.summary.byLimits, 2);
 }
 
 TEST(ScalingEngineTest, LimitsTakeHoldWhenThePolicyStartsOrResumes) {

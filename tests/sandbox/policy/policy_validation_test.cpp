@@ -66,6 +66,22 @@ TEST(PolicyValidationTest, RefusesFaultsWithTheirReason) {
        "schedules.recurringSchedule[0].endTime must be a time of day in the form hh:mm."},
       {"end before start", json::json_pointer("/schedules/recurringSchedule/0/endTime"), "07:59",
        "schedules.recurringSchedule[0].endTime must be after startTime."},
+      {"unknown zone", json::json_pointer("/schedules/timezone"), "(GMT +00:00) Europe/Londn",
+       "schedules.timezone '(GMT +00:00) Europe/Londn' is not a known time zone: the name must "
+       "be an IANA zone, letter case as in tzdata."},
+      {"zone in the wrong case", json::json_pointer("/schedules/recurringSchedule/0/timeZone"),
+       "europe/london",
+       "schedules.recurringSchedule[0].timeZone 'europe/london' is not a known time zone: the "
+       "name must be an IANA zone, letter case as in tzdata."},
+      {"zone that is an offset", json::json_pointer("/schedules/timezone"), "(GMT +05:30)",
+       "schedules.timezone '(GMT +05:30)' is not a known time zone: the name must be an IANA "
+       "zone, letter case as in tzdata."},
+      {"retired zone", json::json_pointer("/schedules/timezone"), "(GMT -07:00) US/Pacific-New",
+       std::nullopt},
+      {"own zone", json::json_pointer("/schedules/recurringSchedule/0/timeZone"),
+       "(GMT +01:00) Europe/London", std::nullopt},
+      {"own zone not a text", json::json_pointer("/schedules/recurringSchedule/0/timeZone"), 5,
+       "schedules.recurringSchedule[0].timeZone must be a text."},
       {"no schedule entries", json::json_pointer("/schedules/recurringSchedule"), json::array(),
        "schedules must hold at least one recurring schedule or one specific date."},
       {"impossible date", json::json_pointer("/schedules/specificDate"),

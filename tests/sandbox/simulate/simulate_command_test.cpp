@@ -108,10 +108,6 @@ TEST_F(SimulateCommandTest, BadFilesAndArgumentsGetOneClearLine) {
        "as-sandbox: demand.csv:3: the demand 'lots' is not a number of requests per second from "
        "0 to 1e9\n",
        1},
-      {{"policy.json", "--workload", "memory.csv"},
-       "as-sandbox: memory.csv: no demand for Throughput, which policyTriggers[1] observes (add "
-       "Throughput or * points)\n",
-       1},
       {{"policy.json", "--hours", "0"},
        "as-sandbox simulate: --hours must be an integer from 1 to 8784: 0 (see as-sandbox "
        "simulate --help)\n",
@@ -121,6 +117,15 @@ TEST_F(SimulateCommandTest, BadFilesAndArgumentsGetOneClearLine) {
        "2025-01-15T08:00:00+0100: yesterday (see as-sandbox simulate --help)\n",
        2},
       {{}, "as-sandbox simulate: the policy file is missing (see as-sandbox simulate --help)\n", 2},
+      {{"policy.json", "--explain=yesterday"},
+       "as-sandbox simulate: --explain must be FROM[,TO], each a timestamp such as "
+       "2025-01-15T08:00:00Z or an offset from the start such as 90m, 2h or 1d: yesterday (see "
+       "as-sandbox simulate --help)\n",
+       2},
+      {{"policy.json", "--start", "9999-12-31T12:00:00Z"},
+       "as-sandbox simulate: --start and --hours must end the simulation by "
+       "9999-12-31T23:59:59Z (see as-sandbox simulate --help)\n",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.err);
@@ -129,26 +134,93 @@ TEST_F(SimulateCommandTest, BadFilesAndArgumentsGetOneClearLine) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.status, c.status);
   }
+  // A rule whose metric has no demand never acts, as in the serving
+  // sandbox: a warning, not a failure.
+  test_support::ProcessResult uncovered = Simulate({"policy.json", "--workload", "memory.csv"});
+  EXPECT_EQ(uncovered.err,
+            "as-sandbox: warning: memory.csv: no demand for Throughput, which policyTriggers[1] "
+            "observes: that rule never acts (add Throughput or * points)\n");
+  EXPECT_EQ(uncovered.status, 0);
+  EXPECT_NE(uncovered.out.find("Actions: "), std::string::npos);
   test_support::ProcessResult help = Simulate({"-h"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: as-sandbox simulate POLICY.json [options]\n", 0), 0u);
 }
 
+TEST_F(SimulateCommandTest, ExplainSaysWhyEachActionWasTakenForPeopleAndPrograms) {
+  const json history = json::parse(Simulate({"policy.json", "--start", kDayBefore, "--json"}).out);
+  ASSERT_FALSE(history["data"].empty());
+
+  // One JSON object per line and action, in the order of the actions.
+  test_support::ProcessResult lines =
+      Simulate({"policy.json", "--start", kDayBefore, "--explain", "--json"});
+  EXPECT_EQ(lines.status, 0) << lines.err;
+  std::istringstream in(lines.out);
+  std::vector<int64_t> starts;
+  for (std::string line; std::getline(in, line);) {
+    const json step = json::parse(line, nullptr, false);
+    ASSERT_TRUE(step.is_object()) << line;
+    ASSERT_TRUE(step["action"].is_object()) << line;
+    EXPECT_EQ(step["rules"].size(), 2u);
+    starts.push_back(step["time"]);
+  }
+  std::vector<int64_t> recorded;
+  for (const json& record : history["data"])
+    recorded.insert(recorded.begin(), record["startTime"].get<int64_t>());
+  EXPECT_EQ(starts, recorded);
+
+  // For a person, the actions from half an hour to two hours after the start.
+  test_support::ProcessResult text =
+      Simulate({"policy.json", "--start", kDayBefore, "--explain", "30m,2h"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.rfind("Every action explained, in the local time of Asia/Kolkata:\n\n", 0), 0u)
+      << text.out;
+  std::istringstream blocks(text.out);
+  int actions = 0;
+  for (std::string line; std::getline(blocks, line);) {
+    if (line.size() < 20 || line[0] != '2') continue;
+    ++actions;
+    // The start is 17:30 in India.
+    EXPECT_GE(line.substr(0, 19), "2025-01-14 18:00:00") << line;
+    EXPECT_LE(line.substr(0, 19), "2025-01-14 19:30:00") << line;
+  }
+  EXPECT_GT(actions, 0) << text.out;
+  test_support::ProcessResult none =
+      Simulate({"policy.json", "--start", kDayBefore, "--explain=1h,1h"});
+  EXPECT_EQ(none.out,
+            "Every action explained, in the local time of Asia/Kolkata:\n\n(none in the range)\n");
+}
+
 TEST_F(SimulateCommandTest, ControlCharactersFromThePolicyNeverReachTheTerminal) {
-  work_.WriteFile("odd.json", R"({"instanceMinCount": 1, "instanceMaxCount": 1,
-    "schedules": {"timezone": "(GMT +00:00) \u001b[2JNowhere/Zone",
-      "specificDate": [{"type": "SPECIFICDATE", "minInstCount": 2, "maxInstCount": 2,
-        "startDate": "2025-01-15", "startTime": "00:00", "endDate": "2025-01-15",
-        "endTime": "06:00", "timeZone": ""}]}})");
-  test_support::ProcessResult chart =
-      Simulate({"odd.json", "--start", kDayBefore, "--svg", "odd.svg"}, {{"COLUMNS", "80"}});
-  EXPECT_EQ(chart.status, 0) << chart.err;
-  EXPECT_EQ(chart.out.find('\x1b'), std::string::npos);
-  // A zone tzdata does not know keeps the label's offset.
-  EXPECT_NE(chart.out.find("(UTC+00:00)"), std::string::npos) << chart.out;
-  EXPECT_EQ(work_.ReadFile("odd.svg").find('\x1b'), std::string::npos);
-  test_support::ProcessResult history = Simulate({"odd.json", "--start", kDayBefore, "--json"});
-  EXPECT_NE(history.out.find("\\u001b[2JNowhere/Zone"), std::string::npos) << history.out;
+  const std::string rule = R"("statWindow": 300, "breachDuration": 600,
+    "lowerThreshold": 30, "upperThreshold": 80, "instanceStepCountDown": 1,
+    "instanceStepCountUp": 1, "stepDownCoolDownSecs": 600, "stepUpCoolDownSecs": 600)";
+  struct Case {
+    std::string policy;
+    std::string err;
+  };
+  const Case cases[] = {
+      {R"({"instanceMinCount": 1, "instanceMaxCount": 1,
+          "schedules": {"timezone": "(GMT +00:00) \u001b[2JNowhere/Zone",
+          "specificDate": [{"type": "SPECIFICDATE", "minInstCount": 2, "maxInstCount": 2,
+            "startDate": "2025-01-15", "startTime": "00:00", "endDate": "2025-01-15",
+            "endTime": "06:00", "timeZone": ""}]}})",
+       "as-sandbox: odd.json: schedules.timezone '(GMT +00:00) \\x1b[2JNowhere/Zone' is not a "
+       "known time zone: the name must be an IANA zone, letter case as in tzdata.\n"},
+      {R"({"instanceMinCount": 1, "instanceMaxCount": 2,
+          "policyTriggers": [{"metricType": "\u001b[2J", )" +
+           rule + "}]}",
+       "as-sandbox: odd.json: policyTriggers[0].metricType '\\x1b[2J' is not a known metric "
+       "type.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    work_.WriteFile("odd.json", c.policy);
+    test_support::ProcessResult refused = Simulate({"odd.json", "--start", kDayBefore});
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, c.err);
+    EXPECT_EQ(refused.status, 1);
+  }
 }
 
 }  // namespace
