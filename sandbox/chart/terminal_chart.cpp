@@ -66,7 +66,12 @@ class Renderer {
              kMargin + 1, 0);
     out_ += "\n";
     for (const std::string& line : chart_.summary) {
-      // A listed line (indented) keeps its indentation when it wraps.
+      // A line that fits stays as it is (a table keeps its columns); a
+      // listed line (indented) keeps its indentation when it wraps.
+      if (DisplayColumns(line) <= width_) {
+        out_ += line + "\n";
+        continue;
+      }
       const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
       indented(line, indent, 2);
     }
