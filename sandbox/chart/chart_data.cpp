@@ -136,15 +136,17 @@ std::vector<AxisTick> AxisTicks(const ChartData& data, ZoneClock& clock, int spa
     ticks.push_back({0, ""});
     nextFree = spacing;
   }
-  for (int i = 1; i < columns; ++i) {
-    const int64_t local = localOf(i);
+  // The end of the window closes the last column.
+  for (int i = 1; i <= columns; ++i) {
+    const int64_t local =
+        i == columns ? clock.LocalSeconds(data.EndMillis() / 1000) - shift : localOf(i);
     const int64_t slot = slotOf(local);
     if (slot == previous) continue;
     previous = slot;
     // The boundary lies in the column on the left unless this column
     // starts on it.
     const int column = local - slot * interval == 0 ? i : i - 1;
-    if (column < nextFree) continue;
+    if (column < nextFree || column == columns) continue;
     ticks.push_back({column, ""});
     nextFree = column + spacing;
   }

@@ -320,6 +320,12 @@ TEST_F(SimulateCommandTest, AgainstShowsBothRunsAndTheirSummariesSideBySide) {
   EXPECT_NE(svg.find("stroke=\"#006d2c\" stroke-width=\"2\" points="), std::string::npos);
   EXPECT_NE(svg.find("stroke=\"#e6550d\" stroke-width=\"2\" stroke-dasharray=\"6 3\" points="),
             std::string::npos);
+  // A panel per rule of each policy, with its thresholds as labelled lines.
+  EXPECT_NE(svg.find(">A policyTriggers[0] Memory (%) per instance"), std::string::npos);
+  EXPECT_NE(svg.find(">B policyTriggers[1] Throughput (requests/s) per instance"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">upper 80 %</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">lower 50 requests/s</text>"), std::string::npos);
 }
 
 TEST_F(SimulateCommandTest, ReportHoldsTheRunAndLeavesTheJsonHistoryAsServed) {
