@@ -21,12 +21,16 @@ ChartData::ChartData(int64_t startMillis, int64_t endMillis, int columns,
       rules_(std::move(rules)) {
   const std::size_t count = static_cast<std::size_t>(std::max(1, columns));
   columns_.resize(count);
+  // Column i starts at the first millisecond ColumnOf puts in it.
+  const __int128 span = endMillis_ - startMillis_;
+  const __int128 columnCount = static_cast<__int128>(count);
   for (std::size_t i = 0; i < count; ++i) {
+    const __int128 scaled = span * static_cast<__int128>(i);
     columns_[i].startMillis =
-        startMillis_ +
-        static_cast<int64_t>(static_cast<__int128>(endMillis_ - startMillis_) *
-                             static_cast<__int128>(i) / static_cast<__int128>(count));
+        startMillis_ + static_cast<int64_t>((scaled + columnCount - 1) / columnCount);
   }
+  openLow_.assign(rules_.size(), std::numeric_limits<double>::infinity());
+  openHigh_.assign(rules_.size(), -std::numeric_limits<double>::infinity());
   ruleLow_.assign(count * rules_.size(), kNone);
   ruleHigh_.assign(count * rules_.size(), kNone);
   seen_.assign(count, false);
@@ -41,24 +45,52 @@ int ChartData::ColumnOf(int64_t timeMillis) const {
 }
 
 void ChartData::AddStep(const ChartStep& step) {
-  const std::size_t index = static_cast<std::size_t>(ColumnOf(step.timeMillis));
-  ChartColumn& column = columns_[index];
-  column.demand = seen_[index] ? std::max(column.demand, step.demand) : step.demand;
-  column.instances = seen_[index] ? std::max(column.instances, step.instances) : step.instances;
-  column.minCount = step.minCount;
-  column.maxCount = step.maxCount;
-  for (std::size_t rule = 0; rule < rules_.size() && rule < step.averages.size(); ++rule) {
+  // Steps come in time order: most stay in the open column, whose figures
+  // are kept apart and written into the column when the next one opens.
+  if (step.timeMillis < openStart_ || step.timeMillis >= openEnd_) {
+    flush();
+    open_ = static_cast<std::size_t>(ColumnOf(step.timeMillis));
+    openStart_ = open_ == 0 ? INT64_MIN : columns_[open_].startMillis;
+    openEnd_ = open_ + 1 < columns_.size() ? columns_[open_ + 1].startMillis : INT64_MAX;
+  }
+  openDemand_ = std::max(openDemand_, step.demand);
+  openInstances_ = std::max(openInstances_, step.instances);
+  openMinCount_ = step.minCount;
+  openMaxCount_ = step.maxCount;
+  const std::size_t rules = std::min(rules_.size(), step.averages.size());
+  for (std::size_t rule = 0; rule < rules; ++rule) {
     const double average = step.averages[rule];
     if (std::isnan(average)) continue;
-    float& low = ruleLow_[index * rules_.size() + rule];
-    float& high = ruleHigh_[index * rules_.size() + rule];
-    const float value = static_cast<float>(average);
-    low = std::isnan(low) ? value : std::min(low, value);
-    high = std::isnan(high) ? value : std::max(high, value);
+    openLow_[rule] = std::min(openLow_[rule], average);
+    openHigh_[rule] = std::max(openHigh_[rule], average);
   }
-  seen_[index] = true;
+  openSteps_ = true;
   anyStep_ = true;
   filled_ = false;
+}
+
+void ChartData::flush() const {
+  if (!openSteps_) return;
+  ChartColumn& column = columns_[open_];
+  column.demand = seen_[open_] ? std::max(column.demand, openDemand_) : openDemand_;
+  column.instances = seen_[open_] ? std::max(column.instances, openInstances_) : openInstances_;
+  column.minCount = openMinCount_;
+  column.maxCount = openMaxCount_;
+  for (std::size_t rule = 0; rule < rules_.size(); ++rule) {
+    if (openLow_[rule] > openHigh_[rule]) continue;  // no average in the column
+    float& low = ruleLow_[open_ * rules_.size() + rule];
+    float& high = ruleHigh_[open_ * rules_.size() + rule];
+    low = std::isnan(low) ? static_cast<float>(openLow_[rule])
+                          : std::min(low, static_cast<float>(openLow_[rule]));
+    high = std::isnan(high) ? static_cast<float>(openHigh_[rule])
+                            : std::max(high, static_cast<float>(openHigh_[rule]));
+  }
+  seen_[open_] = true;
+  openSteps_ = false;
+  openDemand_ = -std::numeric_limits<double>::infinity();
+  openInstances_ = INT64_MIN;
+  std::fill(openLow_.begin(), openLow_.end(), std::numeric_limits<double>::infinity());
+  std::fill(openHigh_.begin(), openHigh_.end(), -std::numeric_limits<double>::infinity());
 }
 
 void ChartData::AddRecord(const HistoryRecord& record) {
@@ -75,6 +107,7 @@ void ChartData::AddRecord(const HistoryRecord& record) {
 
 void ChartData::fill() const {
   if (filled_) return;
+  flush();
   filled_ = true;
   for (std::size_t i = 1; i < columns_.size(); ++i) {
     if (seen_[i] || !seen_[i - 1]) continue;

@@ -72,6 +72,7 @@ class ChartData {
 
  private:
   void fill() const;
+  void flush() const;
 
   int64_t startMillis_;
   int64_t endMillis_;
@@ -82,6 +83,18 @@ class ChartData {
   mutable std::vector<bool> seen_;
   mutable bool filled_ = true;
   bool anyStep_ = false;
+  // The open column, of the last step, its span [start, end) and what its
+  // steps showed so far.
+  std::size_t open_ = 0;
+  int64_t openStart_ = 0;
+  int64_t openEnd_ = 0;
+  mutable bool openSteps_ = false;
+  mutable double openDemand_ = -1e300;
+  mutable int64_t openInstances_ = INT64_MIN;
+  mutable int64_t openMinCount_ = 0;
+  mutable int64_t openMaxCount_ = 0;
+  mutable std::vector<double> openLow_;  // per rule; +infinity for none
+  mutable std::vector<double> openHigh_;
 };
 
 // What a chart says besides its data.

@@ -9,9 +9,9 @@
 namespace sandbox {
 namespace {
 
-constexpr double kMostPercent = 100;
-constexpr double kSlowestResponse = 10000;  // ms
-constexpr double kFullQueue = 0.005;        // the least share of capacity left free
+constexpr double kMostPercent = MetricModel::kMostPercent;
+constexpr double kSlowestResponse = MetricModel::kSlowestResponse;
+constexpr double kFullQueue = MetricModel::kFullQueue;
 
 // One constant of the model as --model names it, with its range.
 struct Constant {
@@ -50,26 +50,8 @@ double MetricModel::AtLoad(std::string_view metricType, double load) const {
   return AtLoad(MetricKindOf(metricType), load);
 }
 
-double MetricModel::AtLoad(MetricKind kind, double load) const {
-  switch (kind) {
-    case MetricKind::kMemory:
-      return std::min(kMostPercent, memoryAtRest + memoryPerRequest * load);
-    case MetricKind::kJvmHeapUsage:
-      return std::min(kMostPercent, heapAtRest + heapPerRequest * load);
-    case MetricKind::kResponseTime:
-      return std::min(kSlowestResponse, responseAtRest / std::max(kFullQueue, 1 - load / capacity));
-    case MetricKind::kThroughput:
-      break;
-  }
-  return load;
-}
-
 double MetricModel::Observe(std::string_view metricType, double demand, int64_t instances) const {
   return Observe(MetricKindOf(metricType), demand, instances);
-}
-
-double MetricModel::Observe(MetricKind kind, double demand, int64_t instances) const {
-  return AtLoad(kind, demand / static_cast<double>(std::max<int64_t>(1, instances)));
 }
 
 std::optional<double> MetricModel::Ceiling(std::string_view metricType) const {

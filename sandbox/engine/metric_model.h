@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ MetricKind MetricKindOf(std::string_view metricType);
 // Other names read as Throughput. Every value rises with L, so a threshold
 // of a metric is one load per instance (LoadAt).
 struct MetricModel {
+  static constexpr double kMostPercent = 100;
+  static constexpr double kSlowestResponse = 10000;  // ms
+  static constexpr double kFullQueue = 0.005;        // the least share of capacity left free
+
   double memoryAtRest = 20;       // %
   double memoryPerRequest = 0.6;  // % per request per second
   double heapAtRest = 30;         // %
@@ -37,10 +42,27 @@ struct MetricModel {
   // What one instance reports for `metricType` when `demand` is shared
   // evenly over `instances` (at least one).
   double Observe(std::string_view metricType, double demand, int64_t instances) const;
-  double Observe(MetricKind kind, double demand, int64_t instances) const;
+  // Defined here, for the engine's step: it runs for every rule at every
+  // step, a call costs more than the formula.
+  double Observe(MetricKind kind, double demand, int64_t instances) const {
+    return AtLoad(kind, demand / static_cast<double>(instances < 1 ? 1 : instances));
+  }
   // What one instance reports at the load `load` per instance.
   double AtLoad(std::string_view metricType, double load) const;
-  double AtLoad(MetricKind kind, double load) const;
+  double AtLoad(MetricKind kind, double load) const {
+    switch (kind) {
+      case MetricKind::kMemory:
+        return std::min(kMostPercent, memoryAtRest + memoryPerRequest * load);
+      case MetricKind::kJvmHeapUsage:
+        return std::min(kMostPercent, heapAtRest + heapPerRequest * load);
+      case MetricKind::kResponseTime:
+        return std::min(kSlowestResponse,
+                        responseAtRest / std::max(kFullQueue, 1 - load / capacity));
+      case MetricKind::kThroughput:
+        break;
+    }
+    return load;
+  }
   // The load per instance at which `metricType` reaches `value` on its way
   // up: the metric is above `value` exactly at higher loads, when `value` is
   // below the Ceiling. 0 for a value at or below the value at rest; the load

@@ -18,17 +18,8 @@ double interpolate(const std::vector<Workload::Point>& points, double time) {
   return before->demand + share * (after->demand - before->demand);
 }
 
-}  // namespace
-
-double ObservedValue(MetricKind kind, double demand, int64_t instances) {
-  return MetricModel().Observe(kind, demand, instances);
-}
-
-double ObservedValue(std::string_view metricType, double demand, int64_t instances) {
-  return ObservedValue(MetricKindOf(metricType), demand, instances);
-}
-
-double BuiltInDemand(int64_t localSeconds) {
+// The working-day curve at a local second.
+double curveAt(int64_t localSeconds) {
   const int64_t day = localSeconds >= 0 ? localSeconds / 86400 : (localSeconds - 86399) / 86400;
   const double hour = static_cast<double>(localSeconds - day * 86400) / 3600;
   // 1970-01-01 was a Thursday: day 3 counted from Monday 0.
@@ -55,6 +46,27 @@ double BuiltInDemand(int64_t localSeconds) {
     demand = between(20, 24, 150, 40);
   }
   return weekday >= 5 ? demand * 0.3 : demand;
+}
+
+}  // namespace
+
+double ObservedValue(MetricKind kind, double demand, int64_t instances) {
+  return MetricModel().Observe(kind, demand, instances);
+}
+
+double ObservedValue(std::string_view metricType, double demand, int64_t instances) {
+  return ObservedValue(MetricKindOf(metricType), demand, instances);
+}
+
+double BuiltInDemand(int64_t localSeconds) {
+  // Every rule of a step asks for the same second: the last answer is kept.
+  thread_local int64_t lastSecond = INT64_MIN;
+  thread_local double lastDemand = 0;
+  if (localSeconds != lastSecond) {
+    lastSecond = localSeconds;
+    lastDemand = curveAt(localSeconds);
+  }
+  return lastDemand;
 }
 
 Workload Workload::BuiltIn() { return Workload(); }

@@ -112,6 +112,10 @@ class Workload {
     bool Covered() const { return builtIn_ || points_ != nullptr; }
     // As Demand, at times that never decrease from one call to the next.
     double At(int64_t utcSeconds, int64_t localSeconds, int64_t startSeconds);
+    // Whether `other` reads the same demand at every time.
+    bool SameSource(const Reader& other) const {
+      return builtIn_ == other.builtIn_ && points_ == other.points_;
+    }
 
    private:
     friend class Workload;

@@ -8,37 +8,67 @@
 namespace sandbox {
 namespace {
 
-void appendNumber(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "null";
-    return;
+// The most characters a number of a list takes, its comma included.
+constexpr std::size_t kWidestNumber = 32;
+
+// Writes `value` at `cursor`; returns the end.
+char* writeNumber(char* cursor, int64_t value) {
+  return std::to_chars(cursor, cursor + kWidestNumber, value).ptr;
+}
+
+// With three decimals at most ("512.917", "100", "0.5"), as whole numbers
+// are written: a float holds about seven digits, and a series holds
+// hundreds of thousands of them.
+char* writeNumber(char* cursor, double value) {
+  if (std::isnan(value)) return std::copy_n("null", 4, cursor);
+  const double scaled = value * 1000;
+  if (!(std::fabs(scaled) < 9e18)) {
+    return std::to_chars(cursor, cursor + kWidestNumber, value).ptr;
   }
-  char digits[32];
-  // Seven significant digits: what a float holds.
-  auto [end, error] =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 7);
-  out.append(digits, end);
+  int64_t thousandths = static_cast<int64_t>(scaled + (scaled < 0 ? -0.5 : 0.5));
+  if (thousandths < 0) {
+    *cursor++ = '-';
+    thousandths = -thousandths;
+  }
+  cursor = writeNumber(cursor, thousandths / 1000);
+  const int64_t fraction = thousandths % 1000;
+  if (fraction == 0) return cursor;
+  *cursor++ = '.';
+  *cursor++ = static_cast<char>('0' + fraction / 100);
+  if (fraction % 100 == 0) return cursor;
+  *cursor++ = static_cast<char>('0' + fraction / 10 % 10);
+  if (fraction % 10 == 0) return cursor;
+  *cursor++ = static_cast<char>('0' + fraction % 10);
+  return cursor;
 }
 
 void appendNumber(std::string& out, int64_t value) {
-  char digits[24];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, end);
+  char digits[kWidestNumber];
+  out.append(digits, writeNumber(digits, value));
 }
 
+// Writes every `stride`-th value from `offset` as a JSON list, straight
+// into the text's room: a list holds up to a hundred thousand numbers.
 template <class Value>
 void appendList(std::string& out, const std::vector<Value>& values, std::size_t stride,
                 std::size_t offset) {
-  out += '[';
-  for (std::size_t i = offset; i < values.size(); i += stride) {
-    if (i != offset) out += ',';
-    if constexpr (std::is_same_v<Value, float>) {
-      appendNumber(out, static_cast<double>(values[i]));
-    } else {
-      appendNumber(out, values[i]);
+  const std::size_t start = out.size();
+  const std::size_t count =
+      values.size() > offset ? (values.size() - offset + stride - 1) / stride : 0;
+  out.resize_and_overwrite(start + 2 + count * kWidestNumber, [&](char* text, std::size_t) {
+    char* cursor = text + start;
+    *cursor++ = '[';
+    for (std::size_t i = offset; i < values.size(); i += stride) {
+      if (i != offset) *cursor++ = ',';
+      if constexpr (std::is_same_v<Value, float>) {
+        cursor = writeNumber(cursor, static_cast<double>(values[i]));
+      } else {
+        cursor = writeNumber(cursor, values[i]);
+      }
     }
-  }
-  out += ']';
+    *cursor++ = ']';
+    return static_cast<std::size_t>(cursor - text);
+  });
 }
 
 }  // namespace
@@ -92,12 +122,21 @@ void RunSeries::Finish() {
   inPoint_ = 0;
 }
 
-std::string RunSeries::JsonMembers(const std::vector<std::string>& ruleMembers,
-                                   const std::string& indent) const {
-  std::string out;
+std::size_t RunSeries::JsonSize() const {
+  // Room for the widest numbers: what is not written is never touched.
+  return instances_.size() * (3 + 2 * rules_) * kWidestNumber + 1024;
+}
+
+void RunSeries::AppendJsonMembers(std::string& out, const std::vector<std::string>& ruleMembers,
+                                  const std::string& indent) const {
+  bool first = true;
   auto member = [&](const char* key) {
-    if (!out.empty()) out += ",\n";
-    out += indent + "\"" + key + "\": ";
+    if (!first) out += ",\n";
+    first = false;
+    out += indent;
+    out += '"';
+    out += key;
+    out += "\": ";
   };
   member("startMillis");
   appendNumber(out, startMillis_);
@@ -123,7 +162,6 @@ std::string RunSeries::JsonMembers(const std::vector<std::string>& ruleMembers,
     out += "}";
   }
   out += rules_ == 0 ? "]" : "\n" + indent + "]";
-  return out;
 }
 
 }  // namespace sandbox

@@ -23,7 +23,8 @@ struct SeriesStep {
 // the run has at most kMostPoints steps; a longer run has one point per the
 // fewest steps that keep within that many points. A point holds the highest
 // count and the limits of its last step, and each rule's demand and window
-// average as their means over its steps (null where the rule had none).
+// average as their means over its steps (null where the rule had none),
+// with three decimals at most.
 class RunSeries {
  public:
   static constexpr int64_t kMostPoints = 100000;
@@ -36,12 +37,15 @@ class RunSeries {
   void Finish();
 
   int64_t StepsPerPoint() const { return stepsPerPoint_; }
-  // The series as the members of a JSON object, without the braces:
-  // "startMillis", "stepSeconds" (of a point), "points", "instances",
-  // "minCount", "maxCount", and "rules": each rule's "demand" and "metric"
-  // after the members `ruleMembers` gives it (a JSON text of members).
-  std::string JsonMembers(const std::vector<std::string>& ruleMembers,
-                          const std::string& indent) const;
+  // Appends the series to `out` as the members of a JSON object, without
+  // the braces, each line after `indent`: "startMillis", "stepSeconds" (of
+  // a point), "points", "instances", "minCount", "maxCount", and "rules":
+  // each rule's "demand" and "metric" after the members `ruleMembers`
+  // gives it (a JSON text of members).
+  void AppendJsonMembers(std::string& out, const std::vector<std::string>& ruleMembers,
+                         const std::string& indent) const;
+  // About the size of that text, for reserving room.
+  std::size_t JsonSize() const;
 
  private:
   int64_t startMillis_;

@@ -208,8 +208,14 @@ std::string reportJson(const std::vector<Run>& runs, const std::vector<RunSeries
                               {"findings", FindingsJson(runs[r].findings)},
                               {"series", "@series" + std::to_string(r) + "@"}});
   }
-  // The series are long: written apart, a list on a line each.
-  std::string text = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  // The series are long: written apart, a list on a line each, where their
+  // placeholders stand.
+  const std::string head = report.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string text;
+  std::size_t size = head.size();
+  for (const RunSeries& run : series) size += run.JsonSize();
+  text.reserve(size);
+  std::size_t written = 0;  // of the head
   for (std::size_t r = 0; r < runs.size(); ++r) {
     std::vector<std::string> ruleMembers;
     for (std::size_t i = 0; i < runs[r].policy.rules.size(); ++i) {
@@ -222,9 +228,14 @@ std::string reportJson(const std::vector<Run>& runs, const std::vector<RunSeries
       ruleMembers.push_back(compact.substr(1, compact.size() - 2));
     }
     const std::string placeholder = "\"@series" + std::to_string(r) + "@\"";
-    text.replace(text.find(placeholder), placeholder.size(),
-                 "{\n" + series[r].JsonMembers(ruleMembers, "        ") + "\n      }");
+    const std::size_t at = head.find(placeholder, written);
+    text.append(head, written, at - written);
+    text += "{\n";
+    series[r].AppendJsonMembers(text, ruleMembers, "        ");
+    text += "\n      }";
+    written = at + placeholder.size();
   }
+  text.append(head, written);
   return text;
 }
 
