@@ -114,27 +114,41 @@ class Renderer {
     return bottom_ - share * (bottom_ - top_);
   }
 
+  // The points of a step line over the columns from `from` up to `to`
+  // (down, when `to` is below `from`), at the height yOf(column) gives:
+  // points only where the height changes.
+  template <class YOf>
+  std::string stepLine(int from, int to, YOf yOf) const {
+    const int direction = to >= from ? 1 : -1;
+    std::string points;
+    double last = std::nan("");
+    for (int i = from; i != to; i += direction) {
+      const double y = yOf(i);
+      const double edge = direction > 0 ? x(i) : x(i) + 1;
+      if (y == last) continue;
+      if (!std::isnan(last)) points += point(edge, last);
+      points += point(edge, y);
+      last = y;
+    }
+    return points + point(direction > 0 ? x(to) : x(to + 1), last);
+  }
+
   void demandPanel() {
     double peak = 0;
     for (int i = 0; i < columns(); ++i) peak = std::max(peak, first().Column(i).demand);
     const AxisScale scale = panel(chart_.demandLabel, peak, kDemandHeight, false);
-    std::string area = point(kLeft, bottom_);
-    for (int i = 0; i < columns(); ++i) {
-      const double y = valueY(first().Column(i).demand, scale);
-      area += point(x(i), y) + point(x(i) + 1, y);
-    }
-    area += point(x(columns()), bottom_);
+    const std::string area =
+        point(kLeft, bottom_) +
+        stepLine(0, columns(), [&](int i) { return valueY(first().Column(i).demand, scale); }) +
+        point(x(columns()), bottom_);
     body_ += "<polygon fill=\"#9ecae1\" stroke=\"#3182bd\" points=\"" + area + "\"/>\n";
   }
 
   std::string countLine(const ChartData& data, const AxisScale& scale,
                         int64_t ChartColumn::*field) const {
-    std::string points;
-    for (int i = 0; i < columns(); ++i) {
-      const double y = valueY(static_cast<double>(data.Column(i).*field), scale);
-      points += point(x(i), y) + point(x(i) + 1, y);
-    }
-    return points;
+    return stepLine(0, columns(), [&](int i) {
+      return valueY(static_cast<double>(data.Column(i).*field), scale);
+    });
   }
 
   void instancePanel() {
@@ -150,11 +164,11 @@ class Renderer {
                  : "Instances: the count (line) within the band of its limits",
         static_cast<double>(highest), kInstancesHeight, true);
     if (!compared) {
-      std::string band = countLine(first(), scale, &ChartColumn::maxCount);
-      for (int i = columns(); i-- > 0;) {
-        const double y = valueY(static_cast<double>(first().Column(i).minCount), scale);
-        band += point(x(i) + 1, y) + point(x(i), y);
-      }
+      const std::string band =
+          countLine(first(), scale, &ChartColumn::maxCount) +
+          stepLine(columns() - 1, -1, [&](int i) {
+            return valueY(static_cast<double>(first().Column(i).minCount), scale);
+          });
       body_ += "<polygon fill=\"#e5f5e0\" stroke=\"#a1d99b\" points=\"" + band + "\"/>\n";
     }
     for (std::size_t run = 0; run < runs_.size(); ++run) {
@@ -219,27 +233,22 @@ class Renderer {
               peak, kRuleHeight, false);
     // The lowest and highest average of each column as a band, where there
     // is one.
-    std::string upper;
-    std::string lower;
-    auto flush = [&]() {
-      if (upper.empty()) return;
-      body_ += "<polygon fill=\"#dadaeb\" stroke=\"#54278f\" stroke-width=\"1\" points=\"" + upper +
-               lower + "\"/>\n";
-      upper.clear();
-      lower.clear();
+    auto band = [&](int from, int to) {
+      body_ +=
+          "<polygon fill=\"#dadaeb\" stroke=\"#54278f\" stroke-width=\"1\" points=\"" +
+          stepLine(from, to, [&](int i) { return valueY(data.RuleHigh(i, index), scale); }) +
+          stepLine(to - 1, from - 1, [&](int i) { return valueY(data.RuleLow(i, index), scale); }) +
+          "\"/>\n";
     };
-    for (int i = 0; i < columns(); ++i) {
-      const double high = data.RuleHigh(i, index);
-      if (std::isnan(high)) {
-        flush();
-        continue;
+    int start = -1;  // of the columns with an average, up to the current one
+    for (int i = 0; i <= columns(); ++i) {
+      const bool average = i < columns() && !std::isnan(data.RuleHigh(i, index));
+      if (average && start < 0) start = i;
+      if (!average && start >= 0) {
+        band(start, i);
+        start = -1;
       }
-      const double highY = valueY(high, scale);
-      const double lowY = valueY(data.RuleLow(i, index), scale);
-      upper += point(x(i), highY) + point(x(i) + 1, highY);
-      lower = point(x(i) + 1, lowY) + point(x(i), lowY) + lower;
     }
-    flush();
     const struct {
       double value;
       const char* name;
