@@ -261,7 +261,9 @@ Options:
   --hours N          length of the simulation, 1 to 8784 (default 24)
   --start TIMESTAMP  start, as 2025-01-15T08:00:00Z or 2025-01-15T08:00:00+0100
                      (default: N hours before now)
-  --now MILLIS       the clock, in milliseconds since 1970, when --start is not given
+  --now MILLIS       the clock, in milliseconds since 1970: the end of the
+                     simulation when --start is not given, and for --check
+                     which specific dates are over
   --instances N      the count when the policy takes over (default 2)
   --failures on|off  whether some actions fail, as on the platform (default on)
   --model K=V,...    the metric model's constants (see as-sandbox check --help)

@@ -41,8 +41,9 @@ Options:
   --http                    plain HTTP instead of HTTPS with a self-signed certificate
   --data FILE               load the state from FILE and save every change to it
                             (default with --init-config: DIR/sandbox-state.json)
-  --workload FILE           demand for the scaling histories from a CSV file instead
-                            of the built-in working day (see as-sandbox simulate --help)
+  --workload FILE           demand for the scaling histories from a CSV file
+                            instead of the built-in working day (its forms:
+                            as-sandbox simulate --help)
   --log FILE                append a line per request (time, method, target, status)
   -v, --verbose             write those lines to standard error
   --token-ttl-requests N    an access token serves N requests (default 0: no limit)
