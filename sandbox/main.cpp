@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "sandbox/check/check_command.h"
 #include "sandbox/common/command_line.h"
 #include "sandbox/common/timestamp.h"
 #include "sandbox/common/visible_text.h"
@@ -36,7 +37,10 @@
 
 namespace {
 
+// Exit statuses: 0 success (and no finding), 1 an error, 2 a bad command
+// line, 3 findings about the policy (check, simulate --check).
 constexpr int kUsageError = 2;
+constexpr int kFindings = 3;
 
 // The width of the terminal for charts: COLUMNS when set, else the
 // terminal's own, else 80.
@@ -54,6 +58,30 @@ int terminalWidth() {
   return 80;
 }
 
+// Prints a command's output and picks its status.
+int finish(const std::expected<sandbox::CommandOutput, std::string>& output) {
+  if (!output) {
+    std::cerr << "as-sandbox: " << output.error() << "\n";
+    return 1;
+  }
+  std::cerr << output->err << std::flush;
+  std::cout << output->out << std::flush;
+  return output->findings ? kFindings : 0;
+}
+
+int check(const std::vector<std::string>& arguments) {
+  auto options = sandbox::ParseCheckOptions(arguments);
+  if (!options) {
+    std::cerr << "as-sandbox check: " << options.error() << " (see as-sandbox check --help)\n";
+    return kUsageError;
+  }
+  if (options->help) {
+    std::cout << sandbox::CheckUsage();
+    return 0;
+  }
+  return finish(sandbox::RunCheck(*options, terminalWidth()));
+}
+
 int simulate(const std::vector<std::string>& arguments) {
   auto options = sandbox::ParseSimulateOptions(arguments);
   if (!options) {
@@ -65,16 +93,7 @@ int simulate(const std::vector<std::string>& arguments) {
     std::cout << sandbox::SimulateUsage();
     return 0;
   }
-  auto output = sandbox::RunSimulate(*options, terminalWidth());
-  if (!output) {
-    std::cerr << "as-sandbox: " << output.error() << "\n";
-    return 1;
-  }
-  for (const std::string& warning : output->warnings) {
-    std::cerr << "as-sandbox: warning: " << warning << "\n";
-  }
-  std::cout << output->text << std::flush;
-  return 0;
+  return finish(sandbox::RunSimulate(*options, terminalWidth()));
 }
 
 // Where each request is recorded: a file, standard error, or both.
@@ -218,6 +237,9 @@ int main(int argc, char* argv[]) {
   try {
     if (!arguments.empty() && arguments[0] == "simulate") {
       return simulate({arguments.begin() + 1, arguments.end()});
+    }
+    if (!arguments.empty() && arguments[0] == "check") {
+      return check({arguments.begin() + 1, arguments.end()});
     }
     auto options = sandbox::ParseOptions(arguments);
     if (!options) {

@@ -161,6 +161,16 @@ printf '\n$ cat policy.json\n'
 cat policy.json
 echo
 
+printf '\n$ as-sandbox check policy.json\n'
+echo "(what is wrong with the policy, before it is attached: status 3 means findings)"
+status=0
+"$sandbox" check policy.json || status=$?
+if [ "$status" -ne 0 ] && [ "$status" -ne 3 ]; then
+  echo "tour: 'as-sandbox check policy.json' ended with status $status" >&2
+  exit 1
+fi
+echo "(exit status $status)"
+
 printf '\n$ as-sandbox simulate policy.json --now %s\n' "$now"
 echo "(what the policy would have done over the last day under the built-in working day)"
 if ! "$sandbox" simulate policy.json --now "$now"; then

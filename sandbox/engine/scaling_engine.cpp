@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,19 +15,34 @@
 namespace sandbox {
 namespace {
 
+constexpr double kNoAverage = std::numeric_limits<double>::quiet_NaN();
+
+// std::llround without the call into libm and without a branch (what is
+// left over is a coin toss for the branch predictor), for the engine's
+// hottest line: the whole part is exact, so is the comparison of what is
+// left with one half.
+int64_t roundedHalfAway(double value) {
+  const int64_t whole = static_cast<int64_t>(value);
+  const double left = value - static_cast<double>(whole);
+  return whole + static_cast<int64_t>(left >= 0.5) - static_cast<int64_t>(left <= -0.5);
+}
+
 // The moving average of one rule's metric over its statistic window, in
 // whole millionths: sums of doubles added and taken away again drift, and
 // an average that sits exactly on a threshold must not wander across it.
 class WindowAverage {
  public:
-  explicit WindowAverage(std::size_t capacity) : values_(std::max<std::size_t>(1, capacity)) {}
+  explicit WindowAverage(std::size_t capacity)
+      : values_(std::max<std::size_t>(1, capacity)),
+        fullShare_(1.0 / (static_cast<double>(kScale) * static_cast<double>(values_.size()))) {}
 
   void Add(double value) {
-    const int64_t scaled = std::llround(value * kScale);
+    const int64_t scaled = roundedHalfAway(value * kScale);
     if (count_ == values_.size()) {
       sum_ -= values_[next_];
     } else {
       ++count_;
+      scaledCount_ += kScale;
     }
     values_[next_] = scaled;
     sum_ += scaled;
@@ -39,16 +55,21 @@ class WindowAverage {
   double Average() const {
     return count_ == 0 ? 0 : static_cast<double>(sum_) / kScale / static_cast<double>(count_);
   }
+  // Average() of a full window within a rounding of it, for charts: a
+  // multiplication where Average() divides twice, at every step of a run.
+  double FullAverage() const { return static_cast<double>(sum_) * fullShare_; }
 
  private:
   static constexpr int64_t kScale = 1000000;
   __int128 limit(int64_t threshold) const {
-    return static_cast<__int128>(threshold) * kScale * static_cast<__int128>(count_);
+    return static_cast<__int128>(threshold) * static_cast<__int128>(scaledCount_);
   }
 
   std::vector<int64_t> values_;
+  double fullShare_;  // 1 / (kScale × capacity)
   std::size_t next_ = 0;
   std::size_t count_ = 0;
+  int64_t scaledCount_ = 0;  // kScale × count_: one 64-bit product per threshold
   int64_t sum_ = 0;
 };
 
@@ -145,6 +166,18 @@ class Engine {
       result_.demandMetric = policy.rules.empty() ? "Throughput" : policy.rules[0].metricType;
     }
     explained_.resize(rules_.size());
+    observed_ = settings.observer != nullptr;
+    stepDemands_.assign(rules_.size(), 0);
+    // Rules whose metrics read the same demand (every metric of the
+    // built-in day, or one series of a file) read it once a step.
+    for (std::size_t i = 0; i < rules_.size(); ++i) {
+      std::size_t source = i;
+      for (std::size_t j = 0; j < i && source == i; ++j) {
+        if (rules_[j].demand.SameSource(rules_[i].demand)) source = j;
+      }
+      demandSource_.push_back(source);
+    }
+    stepAverages_.assign(rules_.size(), kNoAverage);
     result_.startMillis = window.startMillis;
     result_.stepMillis = stepMillis_;
     result_.limits.push_back({policy.minCount, policy.maxCount, LimitOrigin::kPolicy, 0});
@@ -235,6 +268,9 @@ class Engine {
       }
 
       account(now, limits);
+      if (observed_) {
+        settings_.observer->Step({now, count_, limits, chartDemand, stepDemands_, stepAverages_});
+      }
       if (settings_.keepSamples) {
         result_.samples.push_back({count_, static_cast<float>(chartDemand), limitsIndex(limits)});
       }
@@ -316,12 +352,17 @@ class Engine {
       RuleExplanation& explained = explained_[i];
       if (explaining) explained = RuleExplanation{};
       if (!state.demand.Covered()) continue;  // never observed: no verdict
-      const double demand = state.demand.At(utc, local, startSeconds_);
+      const double demand = demandSource_[i] == i ? state.demand.At(utc, local, startSeconds_)
+                                                  : stepDemands_[demandSource_[i]];
+      stepDemands_[i] = demand;
       if (!chartSet) {
         chartDemand = demand;
         chartSet = true;
       }
-      state.average.Add(ObservedValue(state.kind, demand, count_));
+      state.average.Add(settings_.model.Observe(state.kind, demand, count_));
+      if (observed_) {
+        stepAverages_[i] = state.average.Full() ? state.average.FullAverage() : kNoAverage;
+      }
       if (!state.average.Full()) {
         if (explaining) explained.reading = RuleReading::kFilling;
         continue;
@@ -512,6 +553,10 @@ class Engine {
   Workload::Reader throughput_;  // the charts' demand of a policy without rules
   std::vector<RuleState> rules_;
   std::vector<RuleExplanation> explained_;
+  bool observed_ = false;                  // an observer hears of every step
+  std::vector<double> stepDemands_;        // per rule, this step's
+  std::vector<std::size_t> demandSource_;  // the rule whose demand a rule reads
+  std::vector<double> stepAverages_;
   std::vector<ScheduleSpan> dates_;
   std::vector<RecurringCursor> cursors_;
   std::vector<ZoneClock*> recurringClocks_;

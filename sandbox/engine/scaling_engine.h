@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "sandbox/engine/history_record.h"
+#include "sandbox/engine/metric_model.h"
 #include "sandbox/engine/run_summary.h"
 #include "sandbox/engine/step_explanation.h"
 #include "sandbox/engine/workload.h"
@@ -25,6 +27,24 @@ struct PausedSpan {
   int64_t toMillis = INT64_MAX;
 };
 
+// What the engine saw at one step, after the step's action: for series
+// and charts that need no sample kept.
+struct StepView {
+  int64_t timeMillis = 0;
+  int64_t instances = 0;
+  LimitsInForce limits;
+  double demand = 0;                 // as SimulationSample::demand
+  std::span<const double> demands;   // per rule: the demand of its metric (0 without one)
+  std::span<const double> averages;  // per rule: its window average; NaN while it has none
+};
+
+// Hears of every step of a simulation.
+class StepObserver {
+ public:
+  virtual ~StepObserver() = default;
+  virtual void Step(const StepView& step) = 0;
+};
+
 struct EngineSettings {
   int64_t initialInstances = 2;  // what the application runs when the policy takes over
   uint64_t seed = 15;            // chooses the actions that are slow or fail
@@ -39,6 +59,10 @@ struct EngineSettings {
   int64_t explainFromMillis = INT64_MIN;
   int64_t explainToMillis = INT64_MAX;
   bool explainEveryStep = false;
+  // How the metrics follow the demand.
+  MetricModel model;
+  // When set, hears of every step.
+  StepObserver* observer = nullptr;
 };
 
 // The state after one step, for charts: 16 bytes, as a year of 10-second

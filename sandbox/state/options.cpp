@@ -42,7 +42,8 @@ Options:
   --data FILE               load the state from FILE and save every change to it
                             (default with --init-config: DIR/sandbox-state.json)
   --workload FILE           demand for the scaling histories from a CSV file
-                            (time, metric, demand) instead of the built-in working day
+                            instead of the built-in working day (its forms:
+                            as-sandbox simulate --help)
   --log FILE                append a line per request (time, method, target, status)
   -v, --verbose             write those lines to standard error
   --token-ttl-requests N    an access token serves N requests (default 0: no limit)
@@ -68,6 +69,9 @@ Options:
   as-sandbox simulate POLICY.json [options]
                             what a policy would do, without a server (see
                             as-sandbox simulate --help)
+  as-sandbox check POLICY.json [options]
+                            what is wrong with a policy, without a workload
+                            (see as-sandbox check --help)
 )";
 }
 

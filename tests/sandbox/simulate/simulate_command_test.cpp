@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sandbox/common/text_layout.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -32,10 +33,13 @@ std::string golden(const std::string& name) {
 class SimulateCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ostringstream policy;
-    policy << std::ifstream(golden("tour_policy.json")).rdbuf();
-    ASSERT_FALSE(policy.str().empty());
-    work_.WriteFile("policy.json", policy.str());
+    for (const auto& [from, to] : {std::pair{"tour_policy.json", "policy.json"},
+                                   std::pair{"tour_policy_fixed.json", "fixed.json"}}) {
+      std::ostringstream policy;
+      policy << std::ifstream(golden(from)).rdbuf();
+      ASSERT_FALSE(policy.str().empty());
+      work_.WriteFile(to, policy.str());
+    }
   }
 
   // Runs as-sandbox simulate with `args` in the working directory.
@@ -212,11 +216,14 @@ TEST_F(SimulateCommandTest, CountsUpToTwoToThe63AreChartedWithoutOverflow) {
   EXPECT_EQ(chart.err, "");
   EXPECT_EQ(chart.status, 0);
   EXPECT_NE(
-      chart.out.find("\n  2025-01-14 12:01:50 out by policyTriggers[1] Memory, 12:03:50 in by "
-                     "policyTriggers[0] Throughput\n"),
+      chart.out.find("\n  2025-01-14 12:01:50 out by policyTriggers[1] Memory, 12:03:50 in by\n"
+                     "    policyTriggers[0] Throughput\n"),
       std::string::npos)
       << chart.out;
-  EXPECT_NE(chart.out.find(" at a fixed 9223372036854775807 instances, "), std::string::npos);
+  // Labels of the largest counts stay short instead of being cut.
+  EXPECT_NE(chart.out.find("\n   10E ┤"), std::string::npos);
+  EXPECT_NE(chart.out.find(" at a fixed\n  9223372036854775807 instances, the largest maximum in force"),
+            std::string::npos);
   test_support::ProcessResult explained =
       Simulate({"huge.json", "--workload", "peak.csv", "--start", kDayBefore, "--hours", "2",
                 "--explain", "0,5m"});
@@ -256,6 +263,197 @@ TEST_F(SimulateCommandTest, ControlCharactersFromThePolicyNeverReachTheTerminal)
     EXPECT_EQ(refused.err, c.err);
     EXPECT_EQ(refused.status, 1);
   }
+}
+
+// The clock of the tests that judge schedules: 2025-01-15 12:00 UTC.
+constexpr const char* kNow = "1736942400000";
+
+TEST_F(SimulateCommandTest, ExitStatusesGateAPipeline) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"policy.json", "--start", kDayBefore, "--hours", "2"}, 0},
+      {{"policy.json", "--start", kDayBefore, "--hours", "2", "--check", "--now", kNow}, 3},
+      {{"fixed.json", "--start", kDayBefore, "--hours", "2", "--check", "--now", kNow}, 0},
+      {{"fixed.json", "--check", "--against", "missing.json"}, 1},
+      {{"fixed.json", "--failures", "maybe"}, 2},
+      {{"fixed.json", "--json", "--against", "policy.json"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    EXPECT_EQ(Simulate(c.args).status, c.status);
+  }
+  // With --json the history stays alone on standard output; the findings go
+  // to standard error.
+  test_support::ProcessResult json = Simulate(
+      {"policy.json", "--start", kDayBefore, "--hours", "2", "--check", "--now", kNow, "--json"});
+  EXPECT_EQ(json.status, 3);
+  EXPECT_EQ(json.out.rfind("{\"data\":[", 0), 0u);
+  EXPECT_EQ(json.err.rfind("policy.json: 4 findings\n", 0), 0u) << json.err;
+}
+
+TEST_F(SimulateCommandTest, APolicyThatPassesTheCheckRunsAWorkingWeekWithoutReversal) {
+  const std::vector<std::string> week = {"--start",  "2025-01-13T00:00:00+0530",
+                                         "--hours",  "120",
+                                         "--check",  "--now",
+                                         kNow,       "--report",
+                                         "week.json"};
+  auto run = [&](const std::string& policy) {
+    std::vector<std::string> args = {policy};
+    args.insert(args.end(), week.begin(), week.end());
+    return Simulate(args, {{"COLUMNS", "80"}});
+  };
+  test_support::ProcessResult fixed = run("fixed.json");
+  EXPECT_EQ(fixed.status, 0) << fixed.out;
+  EXPECT_NE(fixed.out.find("\nFlapping: no reversal within two cool-downs\n"), std::string::npos);
+  EXPECT_NE(fixed.out.find("\nfixed.json: no findings under the sandbox's metric model.\n"),
+            std::string::npos);
+  json report = json::parse(work_.ReadFile("week.json"), nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_TRUE(report["runs"][0]["summary"]["reversals"].empty());
+  EXPECT_TRUE(report["runs"][0]["findings"].empty());
+
+  // The tour's own policy, the same week: its rules undo each other.
+  test_support::ProcessResult tour = run("policy.json");
+  EXPECT_EQ(tour.status, 3);
+  report = json::parse(work_.ReadFile("week.json"), nullptr, false);
+  EXPECT_GT(report["runs"][0]["summary"]["reversals"].size(), 10u);
+  std::vector<std::string> kinds;
+  for (const json& finding : report["runs"][0]["findings"]) kinds.push_back(finding["kind"]);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"rules-undo-each-other", "schedule-over", "reversals",
+                                             "under-provisioned"}));
+}
+
+TEST_F(SimulateCommandTest, AgainstShowsBothRunsAndTheirSummariesSideBySide) {
+  test_support::ProcessResult compared =
+      Simulate({"policy.json", "--against", "fixed.json", "--start", kDayBefore, "--svg", "ab.svg"},
+               {{"COLUMNS", "90"}});
+  EXPECT_EQ(compared.status, 0) << compared.err;
+  std::istringstream lines(compared.out);
+  std::vector<std::string> summary;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(DisplayColumns(line), 90u) << line;
+    for (const char* start : {"                   A ", "Actions  ", "Reversals  ",
+                              "Under-provisioned  ", "Instance-hours  "}) {
+      if (line.rfind(start, 0) == 0) summary.push_back(line);
+    }
+  }
+  EXPECT_EQ(summary,
+            (std::vector<std::string>{
+                "                   A policy.json                 B fixed.json",
+                "Actions            25 (11 out, 13 in, 1 limits)  11 (5 out, 5 in, 1 limits)",
+                "Reversals          7                             0",
+                "Under-provisioned  1h 15m                        0s",
+                "Instance-hours     90.4 (62.8 %)                 131.6 (39.2 %)"}))
+      << compared.out;
+  EXPECT_NE(compared.out.find("\nInstances: █ both run, ▓ only A runs, ░ only B runs (A "
+                              "policy.json, B fixed.json)\n"),
+            std::string::npos)
+      << compared.out;
+  EXPECT_NE(compared.out.find("\n     A │"), std::string::npos);
+  EXPECT_NE(compared.out.find("\n     B │"), std::string::npos);
+  const std::string svg = work_.ReadFile("ab.svg");
+  EXPECT_NE(svg.find("stroke=\"#006d2c\" stroke-width=\"2\" points="), std::string::npos);
+  EXPECT_NE(svg.find("stroke=\"#e6550d\" stroke-width=\"2\" stroke-dasharray=\"6 3\" points="),
+            std::string::npos);
+  // A panel per rule of each policy, with its thresholds as labelled lines.
+  EXPECT_NE(svg.find(">A policyTriggers[0] Memory (%) per instance"), std::string::npos);
+  EXPECT_NE(svg.find(">B policyTriggers[1] Throughput (requests/s) per instance"),
+            std::string::npos);
+  EXPECT_NE(svg.find(">upper 80 %</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">lower 50 requests/s</text>"), std::string::npos);
+}
+
+TEST_F(SimulateCommandTest, ReportHoldsTheRunAndLeavesTheJsonHistoryAsServed) {
+  const std::vector<std::string> base = {"policy.json", "--start", kDayBefore, "--json"};
+  test_support::ProcessResult plain = Simulate(base);
+  std::vector<std::string> withReport = base;
+  withReport.insert(withReport.end(), {"--report", "run.json", "--now", kNow});
+  test_support::ProcessResult reported = Simulate(withReport);
+  EXPECT_EQ(reported.status, 0);
+  EXPECT_EQ(reported.out, plain.out);
+  json report = json::parse(work_.ReadFile("run.json"), nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["window"]["stepSeconds"], 10);
+  EXPECT_EQ(report["window"]["timezone"], "Asia/Kolkata");
+  EXPECT_EQ(report["model"]["capacity"], 250);
+  const json& run = report["runs"][0];
+  EXPECT_EQ(run["policy"], "policy.json");
+  EXPECT_EQ(run["summary"]["actions"], json::parse(plain.out)["data"].size());
+  EXPECT_EQ(run["findings"][0]["kind"], "rules-undo-each-other");
+  const json& series = run["series"];
+  EXPECT_EQ(series["points"], 8640);  // a day of 10-second steps
+  EXPECT_EQ(series["stepSeconds"], 10);
+  EXPECT_EQ(series["instances"].size(), 8640u);
+  EXPECT_EQ(series["maxCount"][0], 6);
+  ASSERT_EQ(series["rules"].size(), 2u);
+  const json& memory = series["rules"][0];
+  EXPECT_EQ(memory["metricType"], "Memory");
+  EXPECT_EQ(memory["upperThreshold"], 80);
+  EXPECT_EQ(memory["demand"].size(), 8640u);
+  // The first 300-second window fills for 30 steps: no average yet.
+  EXPECT_TRUE(memory["metric"][28].is_null());
+  EXPECT_TRUE(memory["metric"][29].is_number());
+  // About 513 requests/s over 3 instances: Throughput 171 each (the
+  // first step saw 2 instances, before the schedule's minimum of 3), and
+  // Memory at its ceiling.
+  EXPECT_EQ(series["instances"][29], 3);
+  EXPECT_NEAR(series["rules"][1]["demand"][29].get<double>(), 512.9, 0.1);
+  EXPECT_NEAR(series["rules"][1]["metric"][29].get<double>(), 175.9, 0.1);
+  EXPECT_EQ(memory["metric"][29], 100);
+}
+
+TEST_F(SimulateCommandTest, StartingCountAndFailuresFollowTheirOptions) {
+  test_support::ProcessResult run = Simulate(
+      {"fixed.json", "--start", kDayBefore, "--json", "--instances", "5", "--failures", "off"});
+  ASSERT_EQ(run.status, 0);
+  const json records = json::parse(run.out)["data"];
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back()["instancesBefore"], 5);
+  for (const json& record : records) EXPECT_NE(record["status"], "FAILED");
+}
+
+TEST_F(SimulateCommandTest, AWorkloadExportedInEveryTimeFormGivesTheSameRun) {
+  // The same demand points: offsets from the start; a spreadsheet's export
+  // with a byte-order mark, quoted fields, CR LF and RFC 3339 times in
+  // India Standard Time; and a monitoring tool's epoch seconds.
+  work_.WriteFile(
+      "offsets.csv",
+      "time,metric,demand\n0,*,100\n30m,*,900\n1h30m,*,900\n2h,*,50\n2h,*,400\n3h,*,400\n");
+  work_.WriteFile("quoted.csv",
+                  "\xEF\xBB\xBF\"time\",\"metric\",\"demand\"\r\n"
+                  "\"2025-01-14T17:30:00+05:30\",\"*\",\"100\"\r\n"
+                  "\"2025-01-14T18:00:00+05:30\",\"*\",\"900\"\r\n"
+                  "\"2025-01-14T19:00:00+05:30\",\"*\",\"900\"\r\n"
+                  "\"2025-01-14T19:30:00+05:30\",\"*\",\"50\"\r\n"
+                  "\"2025-01-14T19:30:00+05:30\",\"*\",\"400\"\r\n"
+                  "\"2025-01-14T20:30:00+05:30\",\"*\",\"400\"\r\n");
+  work_.WriteFile("epoch.csv",
+                  "1736856000,*,100\n1736857800,*,900\n1736861400,*,900\n1736863200,*,50\n"
+                  "1736863200,*,400\n1736866800,*,400\n");
+  std::vector<std::string> histories;
+  for (const char* file : {"offsets.csv", "quoted.csv", "epoch.csv"}) {
+    SCOPED_TRACE(file);
+    test_support::ProcessResult run = Simulate(
+        {"policy.json", "--workload", file, "--start", kDayBefore, "--hours", "3", "--json"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    histories.push_back(run.out);
+  }
+  EXPECT_GT(json::parse(histories[0])["data"].size(), 3u);
+  EXPECT_EQ(histories[1], histories[0]);
+  EXPECT_EQ(histories[2], histories[0]);
+  // An export that starts late says so, and what it holds flat.
+  work_.WriteFile("late.csv", "1736859600,*,900\n1736861400,*,900\n1736863200,*,900\n");
+  test_support::ProcessResult late = Simulate(
+      {"policy.json", "--workload", "late.csv", "--start", kDayBefore, "--hours", "3", "--json"});
+  EXPECT_EQ(late.err,
+            "as-sandbox: warning: late.csv: the * demand starts at 2025-01-14 18:30, 1h 0m after "
+            "the window does: it is held flat at its first value, 900 requests/s, until then\n"
+            "as-sandbox: warning: late.csv: the * demand ends at 2025-01-14 19:30, 1h 0m before "
+            "the window does: it is held flat at its last value, 900 requests/s, after that\n");
 }
 
 }  // namespace
