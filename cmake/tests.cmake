@@ -68,15 +68,25 @@ if(process_tests)
   as_register_tests(process_test process process 300)
 endif()
 
-# The layering test reads the includes under src/ and the module table the
-# build writes here: one line per module, "<name>: <dir>... | <dep>...".
-set(module_table "")
+# The layering test reads the includes under src/ and sandbox/ and the table
+# the build writes here: a line per module and per target of sandbox/,
+# "<module|sandbox> <name>: <dir>... | <linked library>...". The links are
+# read from the targets themselves, so a dependency declared anywhere in the
+# build is in the table.
+set(layering_table "")
 foreach(module IN LISTS AS_MODULES)
   string(JOIN " " dirs ${${module}_DIRS})
-  string(JOIN " " deps ${${module}_DEPS})
-  string(APPEND module_table "${module}: ${dirs} | ${deps}\n")
+  string(APPEND layering_table
+         "module ${module}: ${dirs} | $<JOIN:$<TARGET_PROPERTY:${module},LINK_LIBRARIES>, >\n")
 endforeach()
-file(WRITE ${CMAKE_BINARY_DIR}/module_table.txt "${module_table}")
+if(AS_SANDBOX)
+  get_property(sandbox_targets DIRECTORY ${CMAKE_SOURCE_DIR}/sandbox PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS sandbox_targets)
+    string(APPEND layering_table
+           "sandbox ${target}: | $<JOIN:$<TARGET_PROPERTY:${target},LINK_LIBRARIES>, >\n")
+  endforeach()
+endif()
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/module_table.txt CONTENT "${layering_table}")
 add_executable(layering_test ${CMAKE_SOURCE_DIR}/tests/layering/includes_test.cpp)
 target_compile_options(layering_test PRIVATE ${AS_WARNINGS})
 target_compile_definitions(layering_test PRIVATE AS_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -25,10 +25,6 @@
 
 namespace {
 
-// The process-wide values, each after those it depends on: the console's
-// colour decision (the environment settings are constants), the discarding
-// trace printer, the SDK's English T, then the plug-in's T from the host's
-// locale or the operating system's.
 // Standard streams the parent closed would be taken by the next file or
 // socket opened, and output would land there. Each gets /dev/null opened
 // for reading: input reads as ended, and output fails (and is reported where
@@ -42,6 +38,10 @@ void guardStandardStreams() {
   }
 }
 
+// The process-wide values, each after those it depends on: the program
+// path, the console's colour decision (the environment settings are
+// constants), the discarding trace printer, the SDK's English T, then the
+// plug-in's T from the host's locale or the operating system's.
 void initProcess(const char* programPath) {
   guardStandardStreams();
   // A write to a closed pipe, or beyond the file-size limit, fails like any
@@ -81,17 +81,17 @@ int run(int argc, char* argv[]) {
   return sdk::plugin::Start(plugin, argc, argv);
 }
 
-// An abort whose text is a decimal integer (optional sign, digits) ends the
-// process with that number; any other text is printed on standard output
-// and the status is 1.
+// An abort whose text is a decimal integer (an optional sign, then digits)
+// ends the process with that number, of which the parent sees the low eight
+// bits; any other text is printed on standard output and the status is 1.
 int handleAbort(const sdk::common::Abort& abort) {
   const std::string_view text = abort.Text();
-  std::string_view number = text;
-  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-  const std::string_view digits =
-      !number.empty() && number.front() == '-' ? number.substr(1) : number;
+  const bool hasSign = !text.empty() && (text.front() == '+' || text.front() == '-');
+  const std::string_view digits = text.substr(hasSign ? 1 : 0);
   if (!digits.empty() &&
       std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    // from_chars takes a minus sign but not a plus sign.
+    const std::string_view number = text.front() == '+' ? digits : text;
     std::int64_t status = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), status);
     if (error == std::errc() && end == number.data() + number.size()) {
@@ -113,8 +113,11 @@ int handleOutOfMemory() {
 
 }  // namespace
 
+// Aborts and a lack of memory end the run here, wherever they were raised.
+// The only other catches in the program are libcurl's callbacks in
+// curl_transport.cpp, which carry std::bad_alloc across libcurl's C frames
+// and throw it again once the transfer has returned.
 int main(int argc, char* argv[]) {
-  // The only catches in the program.
   try {
     return endOfRun(run(argc, argv));
   } catch (const sdk::common::Abort& abort) {

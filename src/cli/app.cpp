@@ -50,13 +50,13 @@ std::vector<Command> App::AllCommands() const {
       print(AppHelp());
       return kExitSuccess;
     }
-    const std::string& name = invocation.Args().front();
+    const std::string& topic = invocation.Args().front();
     const std::vector<Command> known = AllCommands();
-    if (const Command* command = findCommand(known, name)) {
+    if (const Command* command = findCommand(known, topic)) {
       print(CommandHelp(*command));
       return kExitSuccess;
     }
-    printError(noHelpTopic(name));
+    printError(noHelpTopic(topic));
     return kExitUnknownCommand;
   };
   all.push_back(std::move(help));

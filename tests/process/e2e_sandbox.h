@@ -3,18 +3,14 @@
 // End-to-end tests: the built auto-scaling executable against a running
 // as-sandbox, logged in through a configuration directory the sandbox wrote.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,48 +25,30 @@ namespace e2e {
 inline constexpr const char* kNowMillis = "1736942400000";
 
 // An as-sandbox process on a free loopback port, stopped (SIGTERM, then
-// reaped) when the object goes away.
+// reaped) when the object goes away. Its standard error is the test's.
 class SandboxProcess {
  public:
   explicit SandboxProcess(const std::vector<std::string>& arguments) {
 #ifdef AS_SANDBOX
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> args = {AS_SANDBOX, "--port", "0"};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    out_ = out[0];
+    test_support::ProcessOptions options;
+    options.args = {"--port", "0"};
+    options.args.insert(options.args.end(), arguments.begin(), arguments.end());
+    options.stderrMode = test_support::StandardError::kInherited;
+    process_ = std::make_unique<test_support::ChildProcess>(AS_SANDBOX, options);
     // The first line, "listening on <url>", comes once the port is bound;
     // end of file instead means the sandbox ended.
-    std::string line;
-    char c = 0;
-    while (read(out_, &c, 1) == 1 && c != '\n') line += c;
+    const std::string line = process_->ReadLine();
     const std::string prefix = "listening on ";
-    if (line.rfind(prefix, 0) == 0) url_ = line.substr(prefix.size());
+    if (line.starts_with(prefix)) url_ = line.substr(prefix.size());
 #else
     (void)arguments;
 #endif
   }
 
   ~SandboxProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-    if (out_ >= 0) close(out_);
+    if (!process_) return;
+    process_->Signal(SIGTERM);
+    process_->Finish();
   }
 
   SandboxProcess(const SandboxProcess&) = delete;
@@ -81,16 +59,10 @@ class SandboxProcess {
 
   // The next line the sandbox prints after the first, without its line
   // feed; empty at the end of its output.
-  std::string ReadLine() {
-    std::string line;
-    char c = 0;
-    while (out_ >= 0 && read(out_, &c, 1) == 1 && c != '\n') line += c;
-    return line;
-  }
+  std::string ReadLine() { return process_ ? process_->ReadLine() : std::string(); }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  std::unique_ptr<test_support::ChildProcess> process_;
   std::string url_;
 };
 

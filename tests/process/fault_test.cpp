@@ -4,14 +4,11 @@
 // never answers. Each run ends in a clear error (the silent one waits
 // without using the CPU until interrupted) and leaves the host files as they
 // were.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,7 +16,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "support/host_config.h"
 #include "support/loopback_https_server.h"
@@ -159,46 +155,25 @@ TEST_F(FaultTest, EachBrokenAnswerEndsInOneClearError) {
 
 TEST_F(FaultTest, ASilentServiceIsAwaitedWithoutSpinningAndCtrlCEndsTheRun) {
   auto service = MisbehavingServer(Misbehaviour::kSilent);
-  const std::string executable = test_support::AutoScalingExecutable();
-  std::vector<std::string> environment;
-  environment.push_back(std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : ""));
-  for (const auto &[name, value] : Environment(service->Url())) {
-    environment.push_back(name + "=" + value);
-  }
-  std::vector<std::string> args = {executable, "policy-show", "myapp"};
-  std::vector<char *> argv;
-  for (std::string &arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<char *> envp;
-  for (std::string &entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDIN_FILENO);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
+  test_support::ProcessOptions options;
+  options.args = {"policy-show", "myapp"};
+  options.env = Environment(service->Url());
+  test_support::ChildProcess run(test_support::AutoScalingExecutable(), options);
 
   // A child that ends before asking fails the test instead of hanging it.
-  int status = 0;
   while (!service->WaitForRequest(std::chrono::milliseconds(100))) {
-    ASSERT_NE(waitpid(pid, &status, WNOHANG), pid) << "ended without a request: " << status;
+    ASSERT_FALSE(run.Ended()) << "ended without a request: " << run.Finish().status;
   }
   // Waiting for an answer is a blocked read: over a second of waiting the
   // process uses next to no CPU time (a busy loop would use all of it).
-  const long ticksBefore = CpuTicks(pid);
+  const long ticksBefore = CpuTicks(run.Pid());
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const long ticksAfter = CpuTicks(pid);
+  const long ticksAfter = CpuTicks(run.Pid());
   EXPECT_LT(ticksAfter - ticksBefore, sysconf(_SC_CLK_TCK) / 10);
 
-  ASSERT_EQ(kill(pid, SIGINT), 0);
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  run.Signal(SIGINT);
+  const test_support::ProcessResult result = run.Finish();
+  EXPECT_EQ(result.signal, SIGINT) << result.status << result.err;
   EXPECT_EQ(Snapshot(config_.Path()), before_);
 }
 

@@ -532,12 +532,12 @@ TEST_F(HostileTest, ServerTextsReachTheTerminalEscaped) {
   }
   // JSON output stays JSON, escaped as JSON escapes.
   Serve("GET", kPolicyPath, reply(200, R"({"policyState":")" + hostile + R"("})"));
-  ProcessResult json = Run({"policy-show", "myapp", "--json"});
-  EXPECT_EQ(json.status, 0);
-  EXPECT_NE(json.out.find(R"("policyState": "\u001b]0;owned\u0007\u001b[2J)"
-                          "\xc2\x9b\""),
+  ProcessResult asJson = Run({"policy-show", "myapp", "--json"});
+  EXPECT_EQ(asJson.status, 0);
+  EXPECT_NE(asJson.out.find(R"("policyState": "\u001b]0;owned\u0007\u001b[2J)"
+                            "\xc2\x9b\""),
             std::string::npos)
-      << json.out;
+      << asJson.out;
 }
 
 // --- Hangs, paths and proxies ---

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace test_support {
 
@@ -72,7 +73,8 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::string& program, const ProcessOptions& options) {
+ChildProcess::ChildProcess(const std::string& program, const ProcessOptions& options)
+    : stdinText_(options.stdinText) {
   std::vector<std::string> argvTexts{options.argv0.empty() ? program : options.argv0};
   argvTexts.insert(argvTexts.end(), options.args.begin(), options.args.end());
   std::vector<std::string> envTexts;
@@ -93,20 +95,24 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   int& outRead = outTerminal ? outTerminal->read : outPipe.read;
   int& outWrite = outTerminal ? outTerminal->write : outPipe.write;
   Pipe err;
+  const bool collectErr = options.stderrMode == StandardError::kCollected;
   int fileOut = -1;
   if (options.stdoutMode == StandardOutput::kFile) {
     fileOut = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fileOut < 0) throw std::runtime_error("cannot open " + options.stdoutPath);
   }
   if (options.stdoutMode == StandardOutput::kBrokenPipe) closeIfOpen(outRead);
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
+  pid_ = fork();
+  if (pid_ < 0) {
+    closeIfOpen(fileOut);
+    throw std::runtime_error("fork failed");
+  }
+  if (pid_ == 0) {
     // Only async-signal-safe calls between fork and exec.
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigaction(SIGPIPE, &defaultAction, nullptr);
-    if (dup2(in.read, 0) < 0 || dup2(err.write, 2) < 0) _exit(126);
+    if (dup2(in.read, 0) < 0 || (collectErr && dup2(err.write, 2) < 0)) _exit(126);
     switch (options.stdoutMode) {
       case StandardOutput::kCollected:
       case StandardOutput::kBrokenPipe:
@@ -125,27 +131,73 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  closeIfOpen(in.read);
-  closeIfOpen(outWrite);
-  closeIfOpen(err.write);
   closeIfOpen(fileOut);
+  std::swap(in_, in.write);
+  std::swap(out_, outRead);
+  if (collectErr) std::swap(err_, err.read);
+  pendingInput_ = stdinText_;
+  if (pendingInput_.empty()) {
+    closeIfOpen(in_);
+  } else {
+    fcntl(in_, F_SETFL, fcntl(in_, F_GETFL) | O_NONBLOCK);
+  }
+}
 
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0 && !reaped_) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  closeIfOpen(in_);
+  closeIfOpen(out_);
+  closeIfOpen(err_);
+}
+
+std::string ChildProcess::ReadLine() {
+  std::string line;
+  char c = 0;
+  while (out_ >= 0) {
+    const ssize_t count = read(out_, &c, 1);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0 || c == '\n') break;
+    line += c;
+  }
+  return line;
+}
+
+void ChildProcess::Signal(int signalNumber) {
+  if (pid_ > 0 && !reaped_) kill(pid_, signalNumber);
+}
+
+void ChildProcess::reap(int waitStatus) {
+  reaped_ = true;
+  if (WIFEXITED(waitStatus)) {
+    result_.status = WEXITSTATUS(waitStatus);
+  } else if (WIFSIGNALED(waitStatus)) {
+    result_.signal = WTERMSIG(waitStatus);
+    result_.status = 128 + result_.signal;
+  }
+}
+
+bool ChildProcess::Ended() {
+  if (reaped_) return true;
+  int waitStatus = 0;
+  if (waitpid(pid_, &waitStatus, WNOHANG) != pid_) return false;
+  reap(waitStatus);
+  return true;
+}
+
+ProcessResult ChildProcess::Finish() {
   // Feed standard input while draining both outputs, so that no pipe fills
   // up. Writing to a child that stopped reading must not kill this process.
   struct sigaction ignore {};
   struct sigaction previous {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &previous);
-  ProcessResult result;
-  std::string_view pending = options.stdinText;
-  if (pending.empty()) {
-    closeIfOpen(in.write);
-  } else {
-    fcntl(in.write, F_SETFL, fcntl(in.write, F_GETFL) | O_NONBLOCK);
-  }
   // A terminal reports its end, once the child has closed it, as EIO.
-  while (outRead >= 0 || err.read >= 0) {
-    pollfd fds[3] = {{outRead, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
+  while (out_ >= 0 || err_ >= 0) {
+    pollfd fds[3] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {in_, POLLOUT, 0}};
     if (poll(fds, 3, -1) < 0) {
       if (errno == EINTR) continue;
       break;
@@ -153,34 +205,36 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     char buffer[65536];
     for (int index = 0; index < 2; ++index) {
       if (fds[index].revents == 0) continue;
-      int& fd = index == 0 ? outRead : err.read;
+      int& fd = index == 0 ? out_ : err_;
       const ssize_t count = read(fd, buffer, sizeof buffer);
       if (count > 0) {
-        (index == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(count));
+        (index == 0 ? result_.out : result_.err).append(buffer, static_cast<std::size_t>(count));
       } else if (count == 0 || errno != EINTR) {
         closeIfOpen(fd);
       }
     }
-    if (in.write >= 0 && fds[2].revents != 0) {
-      const ssize_t count = write(in.write, pending.data(), pending.size());
-      if (count > 0) pending.remove_prefix(static_cast<std::size_t>(count));
-      if (pending.empty() || (count < 0 && errno != EINTR && errno != EAGAIN)) {
-        closeIfOpen(in.write);
+    if (in_ >= 0 && fds[2].revents != 0) {
+      const ssize_t count = write(in_, pendingInput_.data(), pendingInput_.size());
+      if (count > 0) pendingInput_.remove_prefix(static_cast<std::size_t>(count));
+      if (pendingInput_.empty() || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+        closeIfOpen(in_);
       }
     }
   }
-  closeIfOpen(in.write);
+  closeIfOpen(in_);
   sigaction(SIGPIPE, &previous, nullptr);
 
-  int waitStatus = 0;
-  while (waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+  if (!reaped_) {
+    int waitStatus = 0;
+    while (waitpid(pid_, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+    reap(waitStatus);
   }
-  if (WIFEXITED(waitStatus)) {
-    result.status = WEXITSTATUS(waitStatus);
-  } else if (WIFSIGNALED(waitStatus)) {
-    result.status = 128 + WTERMSIG(waitStatus);
-  }
-  return result;
+  return result_;
+}
+
+ProcessResult RunProcess(const std::string& program, const ProcessOptions& options) {
+  return ChildProcess(program, options).Finish();
 }
 
 std::string AutoScalingExecutable() { return AS_EXECUTABLE; }

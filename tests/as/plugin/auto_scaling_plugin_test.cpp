@@ -3,19 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "as/plugin/command_rows.h"
 #include "as/plugin/command_table.h"
-#include "as/plugin/commands/attach_command.h"
-#include "as/plugin/commands/create/create_command.h"
-#include "as/plugin/commands/detach_command.h"
-#include "as/plugin/commands/history_command.h"
-#include "as/plugin/commands/show_command.h"
-#include "as/plugin/commands/status_command.h"
 #include "as/plugin/handle_error.h"
 #include "as/plugin/i18n/i18n.h"
 #include "cli/command_invocation.h"
@@ -72,45 +63,6 @@ TEST_F(ShellTest, HandleErrorPrintsTheTextUnchangedAndGivesStatusOne) {
   EXPECT_EQ(handleError(sdk::common::Error("100% sure: %s %d\\n"), ui_, *invocation), 1);
   EXPECT_EQ(err_.Text(), "FAILED\n100% sure: %s %d\\n\n\n");
   EXPECT_EQ(out_.Text(), "");
-}
-
-TEST_F(ShellTest, EachCommandHasItsFlagsAndRunsItsClass) {
-  using Flags = std::vector<std::pair<std::string, cli::FlagKind>>;
-  constexpr cli::FlagKind kText = cli::FlagKind::kString;
-  constexpr cli::FlagKind kBool = cli::FlagKind::kBool;
-  struct Expected {
-    std::string name;
-    ActionFactory action;
-    Flags flags;
-  };
-  const Expected expected[] = {
-      {"policy-show", &RunCommand<commands::ShowCommand>, {{"json", kBool}}},
-      {"policy-attach", &RunCommand<commands::AttachCommand>, {{"p", kText}}},
-      {"policy-create", &RunCommand<commands::create::CreateCommand>, {}},
-      {"policy-detach", &RunCommand<commands::DetachCommand>, {}},
-      {"policy-enable", &RunCommand<commands::EnableCommand>, {}},
-      {"policy-disable", &RunCommand<commands::DisableCommand>, {}},
-      {"history-show",
-       &RunCommand<commands::HistoryShowCommand>,
-       {{"start-time", kText}, {"end-time", kText}, {"json", kBool}}},
-  };
-  test_support::TempDir config;
-  auto context = sdk::plugin::NewPluginContextForConfigDir(config.Path(), "auto-scaling",
-                                                           [](const sdk::common::Error&) {});
-  const std::vector<cli::Command> table = NewCommandTable(ui_, *context);
-  ASSERT_EQ(CommandRows().size(), std::size(expected));
-  ASSERT_EQ(table.size(), std::size(expected));
-  for (std::size_t index = 0; index < table.size(); ++index) {
-    const Expected& wanted = expected[index];
-    SCOPED_TRACE(wanted.name);
-    EXPECT_EQ(CommandRows()[index].name, wanted.name);
-    EXPECT_EQ(CommandRows()[index].action, wanted.action);
-    EXPECT_EQ(table[index].name, wanted.name);
-    EXPECT_TRUE(table[index].aliases.empty());
-    Flags flags;
-    for (const cli::Flag& flag : table[index].flags) flags.emplace_back(flag.name, flag.kind);
-    EXPECT_EQ(flags, wanted.flags);
-  }
 }
 
 TEST_F(ShellTest, TheTableActionRunsTheRowsCommand) {

@@ -19,14 +19,15 @@ constexpr int64_t kStart = 1717200000000;  // 2024-06-01 00:00:00 UTC
 
 // Every action quick and successful; the explanations of every action, as
 // text or JSON lines.
-std::string explain(const char* policyText, const char* workloadText, int64_t seconds, bool json) {
+std::string explain(const char* policyText, const char* workloadText, int64_t seconds,
+                    bool asJson) {
   const nlohmann::json document = nlohmann::json::parse(policyText);
   EXPECT_EQ(ValidatePolicy(document), std::nullopt);
   const ScalingPolicy policy = ReadScalingPolicy(document);
   auto workload = Workload::ParseCsv(workloadText, "w.csv");
   EXPECT_TRUE(workload) << workload.error();
   ZoneClock clock(policy.hasSchedules ? policy.timezoneLabel : "UTC");
-  ExplanationWriter writer(policy, clock, json);
+  ExplanationWriter writer(policy, clock, asJson);
   EngineSettings settings;
   settings.slowPercent = 0;
   settings.failurePercent = 0;
