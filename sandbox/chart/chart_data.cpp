@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "sandbox/common/timestamp.h"
+#include "sandbox/common/wide_int.h"
 
 namespace sandbox {
 namespace {
@@ -22,10 +23,10 @@ ChartData::ChartData(int64_t startMillis, int64_t endMillis, int columns,
   const std::size_t count = static_cast<std::size_t>(std::max(1, columns));
   columns_.resize(count);
   // Column i starts at the first millisecond ColumnOf puts in it.
-  const __int128 span = endMillis_ - startMillis_;
-  const __int128 columnCount = static_cast<__int128>(count);
+  const Int128 span = endMillis_ - startMillis_;
+  const Int128 columnCount = static_cast<Int128>(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const __int128 scaled = span * static_cast<__int128>(i);
+    const Int128 scaled = span * static_cast<Int128>(i);
     columns_[i].startMillis =
         startMillis_ + static_cast<int64_t>((scaled + columnCount - 1) / columnCount);
   }
@@ -38,10 +39,10 @@ ChartData::ChartData(int64_t startMillis, int64_t endMillis, int columns,
 
 int ChartData::ColumnOf(int64_t timeMillis) const {
   if (timeMillis <= startMillis_) return 0;
-  const __int128 index = static_cast<__int128>(timeMillis - startMillis_) *
-                         static_cast<__int128>(columns_.size()) /
-                         static_cast<__int128>(endMillis_ - startMillis_);
-  return static_cast<int>(std::min<__int128>(index, static_cast<__int128>(columns_.size()) - 1));
+  const Int128 index = static_cast<Int128>(timeMillis - startMillis_) *
+                       static_cast<Int128>(columns_.size()) /
+                       static_cast<Int128>(endMillis_ - startMillis_);
+  return static_cast<int>(std::min<Int128>(index, static_cast<Int128>(columns_.size()) - 1));
 }
 
 void ChartData::AddStep(const ChartStep& step) {
@@ -150,7 +151,8 @@ std::vector<AxisTick> AxisTicks(const ChartData& data, ZoneClock& clock, int spa
   int64_t interval = intervals[std::size(intervals) - 1];
   for (int64_t candidate : intervals) {
     // Ticks of this interval lie candidate × columns / span columns apart.
-    if (static_cast<double>(candidate) * columns >= static_cast<double>(spacing) * span) {
+    if (static_cast<double>(candidate) * static_cast<double>(columns) >=
+        static_cast<double>(spacing) * static_cast<double>(span)) {
       interval = candidate;
       break;
     }

@@ -11,6 +11,7 @@
 
 #include "sandbox/common/timestamp.h"
 #include "sandbox/common/visible_text.h"
+#include "sandbox/common/wide_int.h"
 #include "sandbox/engine/run_summary.h"
 #include "sandbox/engine/zone_clock.h"
 
@@ -54,16 +55,16 @@ std::string ruleName(std::size_t index) { return "policyTriggers[" + std::to_str
 
 // A count plus or minus a step, within the 64-bit range.
 int64_t added(int64_t count, int64_t change) {
-  const __int128 sum = static_cast<__int128>(count) + change;
-  return static_cast<int64_t>(std::clamp<__int128>(sum, INT64_MIN, INT64_MAX));
+  const Int128 sum = static_cast<Int128>(count) + change;
+  return static_cast<int64_t>(std::clamp<Int128>(sum, INT64_MIN, INT64_MAX));
 }
 
 // The instances one action adds or removes at `count`, as the engine
 // computes it: a percentage is rounded up, at least one.
 int64_t stepAt(int64_t count, int64_t step, bool percentage) {
   if (!percentage) return step;
-  const __int128 change = (static_cast<__int128>(count) * step + 99) / 100;
-  return static_cast<int64_t>(std::clamp<__int128>(change, 1, INT64_MAX));
+  const Int128 change = (static_cast<Int128>(count) * step + 99) / 100;
+  return static_cast<int64_t>(std::clamp<Int128>(change, 1, INT64_MAX));
 }
 
 // Where a rule acts, as loads per instance: it breaches upward above

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "sandbox/common/mix_bits.h"
+#include "sandbox/common/wide_int.h"
 #include "sandbox/engine/step_explanation.h"
 #include "sandbox/engine/zone_clock.h"
 
@@ -61,8 +62,8 @@ class WindowAverage {
 
  private:
   static constexpr int64_t kScale = 1000000;
-  __int128 limit(int64_t threshold) const {
-    return static_cast<__int128>(threshold) * static_cast<__int128>(scaledCount_);
+  Int128 limit(int64_t threshold) const {
+    return static_cast<Int128>(threshold) * static_cast<Int128>(scaledCount_);
   }
 
   std::vector<int64_t> values_;
@@ -117,7 +118,7 @@ int64_t floorDivide(int64_t value, int64_t divisor) {
   return quotient * divisor > value ? quotient - 1 : quotient;
 }
 
-int64_t saturate(__int128 value) {
+int64_t saturate(Int128 value) {
   return value > kMaximum ? kMaximum : value < -kMaximum ? -kMaximum : static_cast<int64_t>(value);
 }
 
@@ -125,7 +126,7 @@ int64_t saturate(__int128 value) {
 // or that percentage of the count, rounded up, at least one.
 int64_t stepOf(int64_t count, int64_t step, bool percentage) {
   if (!percentage) return step;
-  return std::max<int64_t>(1, saturate((static_cast<__int128>(count) * step + 99) / 100));
+  return std::max<int64_t>(1, saturate((static_cast<Int128>(count) * step + 99) / 100));
 }
 
 const char* reasonOf(const LimitsInForce& limits) {
@@ -421,7 +422,7 @@ class Engine {
       const ScalingRule& rule = policy_.rules[i];
       const int64_t change = out ? stepOf(count_, rule.stepUp, rule.scaleOutPercentage)
                                  : -stepOf(count_, rule.stepDown, rule.scaleInPercentage);
-      const int64_t target = std::clamp(saturate(static_cast<__int128>(count_) + change),
+      const int64_t target = std::clamp(saturate(static_cast<Int128>(count_) + change),
                                         limits.minCount, limits.maxCount);
       RuleExplanation& explained = explained_[i];
       if (explaining) {
@@ -509,7 +510,7 @@ class Engine {
     SimulationSummary& summary = result_.summary;
     const int64_t seconds = stepMillis_ / 1000;
     summary.seconds += seconds;
-    instanceSeconds_ += static_cast<__int128>(count_) * seconds;
+    instanceSeconds_ += static_cast<Int128>(count_) * seconds;
     summary.largestMaximum = std::max({summary.largestMaximum, limits.maxCount, count_});
     if (count_ < limits.maxCount) return;
     summary.secondsAtMaximum += seconds;
@@ -567,7 +568,7 @@ class Engine {
   int64_t busyUntil_ = INT64_MIN;
   uint64_t actions_ = 0;
   std::optional<RuleActionMark> lastRuleAction_;
-  __int128 instanceSeconds_ = 0;
+  Int128 instanceSeconds_ = 0;
   Simulation result_;
 };
 

@@ -286,9 +286,10 @@ std::optional<int64_t> ParseDate(const std::string& text) {
   for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
     if (!isDigit(text[i])) return std::nullopt;
   }
-  std::chrono::year_month_day date{std::chrono::year(std::stoi(text.substr(0, 4))),
-                                   std::chrono::month(std::stoul(text.substr(5, 2))),
-                                   std::chrono::day(std::stoul(text.substr(8, 2)))};
+  std::chrono::year_month_day date{
+      std::chrono::year(std::stoi(text.substr(0, 4))),
+      std::chrono::month(static_cast<unsigned>(std::stoul(text.substr(5, 2)))),
+      std::chrono::day(static_cast<unsigned>(std::stoul(text.substr(8, 2))))};
   if (!date.ok()) return std::nullopt;
   return std::chrono::sys_days(date).time_since_epoch().count();
 }

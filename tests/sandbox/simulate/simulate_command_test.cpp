@@ -287,11 +287,11 @@ TEST_F(SimulateCommandTest, ExitStatusesGateAPipeline) {
   }
   // With --json the history stays alone on standard output; the findings go
   // to standard error.
-  test_support::ProcessResult json = Simulate(
+  test_support::ProcessResult checked = Simulate(
       {"policy.json", "--start", kDayBefore, "--hours", "2", "--check", "--now", kNow, "--json"});
-  EXPECT_EQ(json.status, 3);
-  EXPECT_EQ(json.out.rfind("{\"data\":[", 0), 0u);
-  EXPECT_EQ(json.err.rfind("policy.json: 4 findings\n", 0), 0u) << json.err;
+  EXPECT_EQ(checked.status, 3);
+  EXPECT_EQ(checked.out.rfind("{\"data\":[", 0), 0u);
+  EXPECT_EQ(checked.err.rfind("policy.json: 4 findings\n", 0), 0u) << checked.err;
 }
 
 TEST_F(SimulateCommandTest, APolicyThatPassesTheCheckRunsAWorkingWeekWithoutReversal) {
