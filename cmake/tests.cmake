@@ -21,7 +21,7 @@ if(support_sources)
   target_compile_options(test_support PRIVATE ${AS_WARNINGS})
   target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(test_support PUBLIC PkgConfig::HTTPLIB OpenSSL::SSL OpenSSL::Crypto ZLIB::ZLIB
-                        nlohmann_json::nlohmann_json GTest::gtest Threads::Threads)
+                        nlohmann_json::nlohmann_json GTest::gtest Threads::Threads as_api)
   target_compile_definitions(test_support PUBLIC
     AS_EXECUTABLE="$<TARGET_FILE:auto-scaling>"
     AS_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -103,22 +103,24 @@ void compare(std::string_view text, const Trees& trees, const char* name, const 
 }
 
 void compareHistoryPage(std::string_view text, const Trees& trees) {
-  std::vector<std::string> visited;
-  auto page = models::HistoryPage::Read(
-      std::string(text),
-      [&](const models::HistoryRecord& record) { visited.push_back(json::Encode(record)); },
-      [&] { visited.clear(); });
+  // Each record read, by the last sink the page made.
+  struct Recorder {
+    void Add(const models::HistoryRecord& record) { visited.push_back(json::Encode(record)); }
+    std::vector<std::string> visited;
+  };
+  models::HistoryPage page{std::string(text)};
+  std::optional<Recorder> recorder;
+  const sdk::common::Status failed = page.Read(recorder);
   sdk::common::Result<models::HistoryResponse> tree =
       trees.first ? json::DecodeValue<models::HistoryResponse>(*trees.first)
                   : std::unexpected(trees.first.error());
-  if (page.has_value() != tree.has_value()) {
-    report("HistoryPage", "one reading fails", text, page ? "read" : page.error().Message(),
+  if (!failed != tree.has_value()) {
+    report("HistoryPage", "one reading fails", text, failed ? failed->Message() : "read",
            tree ? "read" : tree.error().Message());
   }
-  if (!page) {
-    if (page.error().Message() != tree.error().Message()) {
-      report("HistoryPage", "the errors differ", text, page.error().Message(),
-             tree.error().Message());
+  if (failed || !tree) {
+    if (failed && !tree && failed->Message() != tree.error().Message()) {
+      report("HistoryPage", "the errors differ", text, failed->Message(), tree.error().Message());
     }
     return;
   }
@@ -127,13 +129,13 @@ void compareHistoryPage(std::string_view text, const Trees& trees) {
     held.push_back(json::Encode(record));
   }
   std::vector<std::string> again;
-  page->ForEachRecord(
+  page.ForEachRecord(
       [&](const models::HistoryRecord& record) { again.push_back(json::Encode(record)); });
-  if (visited != held || again != held) {
-    report("HistoryPage", "the records differ", text, std::to_string(visited.size()),
+  if (recorder->visited != held || again != held) {
+    report("HistoryPage", "the records differ", text, std::to_string(recorder->visited.size()),
            std::to_string(held.size()));
   }
-  const std::string written = json::Encode(page->Stream(), json::Indent::kTab);
+  const std::string written = json::Encode(page.Stream(), json::Indent::kTab);
   const std::string treeWritten = json::Encode(*tree, json::Indent::kTab);
   if (written != treeWritten)
     report("HistoryPage", "the documents differ", text, written, treeWritten);

@@ -43,18 +43,9 @@ class restAutoscalingRepository : public AutoscalingRepository {
     return fetch<models::DefaultValues>(Request(url("/settings/policy/default", "")));
   }
 
-  Result<models::HistoryResponse> GetHistory(const std::string& appGuid,
-                                             std::optional<TimePoint> start,
-                                             std::optional<TimePoint> end) override {
-    return fetch<models::HistoryResponse>(historyRequest(appGuid, start, end));
-  }
-
   Result<models::HistoryPage> ReadHistory(const std::string& appGuid,
                                           std::optional<TimePoint> start,
-                                          std::optional<TimePoint> end,
-                                          const models::HistoryPage::Visitor& visit,
-                                          const std::function<void()>& restart,
-                                          const std::function<void(std::size_t)>& begin) override {
+                                          std::optional<TimePoint> end) override {
     // The client only checks that a body came; the page reads it once the
     // exchange is over, and keeps it instead of a copy.
     const Target anyBody([](std::string_view, bool) -> Status { return std::nullopt; });
@@ -62,9 +53,7 @@ class restAutoscalingRepository : public AutoscalingRepository {
     Reply reply = apiClient_.Do(historyRequest(appGuid, start, end), anyBody, Into(serviceError));
     if (Status failed = judge(reply, serviceError)) return std::unexpected(*failed);
     if (!reply.response) return std::unexpected(Error("empty response body"));
-    auto page = models::HistoryPage::Read(std::move(reply.response->body), visit, restart, begin);
-    if (!page) return std::unexpected(sdk::common::rest::NewDecodeError(page.error()));
-    return page;
+    return models::HistoryPage(std::move(reply.response->body));
   }
 
   Result<models::Policy> GetPolicy(const std::string& appGuid) override {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +8,6 @@
 
 #include "as/plugin/api/api_client.h"
 #include "as/plugin/models/default_values.h"
-#include "as/plugin/models/history.h"
 #include "as/plugin/models/history_page.h"
 #include "as/plugin/models/policy.h"
 #include "sdk/common/error.h"
@@ -38,25 +36,14 @@ class AutoscalingRepository {
   // GET /settings/policy/default.
   virtual sdk::common::Result<models::DefaultValues> GetDefaultValues() = 0;
   // GET /v1/autoscaler/apps/<guid>/scalinghistory with startTime and endTime
-  // (milliseconds, whole seconds) for the times given.
-  virtual sdk::common::Result<models::HistoryResponse> GetHistory(const std::string& appGuid,
-                                                                  std::optional<TimePoint> start,
-                                                                  std::optional<TimePoint> end) = 0;
-  // The same request, for histories of any length: the answer is kept as
-  // text and its records are read one at a time, first here (each handed
-  // to `visit`, with `restart` and `begin` as HistoryPage::Read calls them)
-  // and again whenever the page's records are wanted.
-  virtual sdk::common::Result<models::HistoryPage> ReadHistory(
-      const std::string& appGuid, std::optional<TimePoint> start, std::optional<TimePoint> end,
-      const models::HistoryPage::Visitor& visit, const std::function<void()>& restart,
-      const std::function<void(std::size_t textBytes)>& begin) = 0;
-  sdk::common::Result<models::HistoryPage> ReadHistory(const std::string& appGuid,
-                                                       std::optional<TimePoint> start,
-                                                       std::optional<TimePoint> end,
-                                                       const models::HistoryPage::Visitor& visit,
-                                                       const std::function<void()>& restart) {
-    return ReadHistory(appGuid, start, end, visit, restart, {});
-  }
+  // (milliseconds, whole seconds) for the times given. The answer is kept
+  // as text, for histories of any length; the page reads it when its
+  // records are first wanted (HistoryPage::Read), which fails with the
+  // decoder's error for an answer that is not a history document (see
+  // sdk::common::rest::NewDecodeError for how to show it).
+  virtual sdk::common::Result<models::HistoryPage> ReadHistory(const std::string& appGuid,
+                                                               std::optional<TimePoint> start,
+                                                               std::optional<TimePoint> end) = 0;
   // GET /v1/autoscaler/apps/<guid>/policy.
   virtual sdk::common::Result<models::Policy> GetPolicy(const std::string& appGuid) = 0;
   // PUT /v1/autoscaler/apps/<guid>/policy/status with {"enable":<enable>}.

@@ -1,17 +1,15 @@
 #include "as/plugin/commands/history_command.h"
 
-#include <chrono>
-#include <functional>
-#include <string>
+#include <optional>
 
 #include "as/plugin/api/autoscaling_repository.h"
 #include "as/plugin/commands/command_support.h"
-#include "as/plugin/commands/history_cells.h"
 #include "as/plugin/commands/history_json.h"
 #include "as/plugin/commands/history_table.h"
 #include "as/plugin/i18n/i18n.h"
 #include "as/plugin/models/history_page.h"
 #include "cli/command_invocation.h"
+#include "sdk/common/rest/client.h"
 #include "sdk/tarvenn/terminal/ui.h"
 
 namespace as::plugin::commands {
@@ -32,6 +30,13 @@ void printHistory(const models::HistoryPage& page, HistoryTable& table,
     return;
   }
   table.Print(page, ui.Writer());
+}
+
+// The message around the history service's error, or around the decoding
+// error of its answer.
+Error queryError(const Error& error) {
+  return Error(T("Error when trying to query auto-scaling policy. Error: {{.ErrorMessage}}",
+                 {{"ErrorMessage", error.Message()}}));
 }
 
 // The flag message around a time flag's parse error.
@@ -59,32 +64,18 @@ Status HistoryShowCommand::Run(const cli::CommandInvocation& invocation) {
   const auto appGuid = findAppGuid(context_, *appName);
   if (!appGuid) return appGuid.error();
 
+  auto page = api::NewAutoscalingRepository(context_)->ReadHistory(*appGuid, *start, *end);
+  if (!page) return queryError(page.error());
   // The answer is read as it is checked: the table's columns are sized on
   // that first reading, which also keeps the rows of a short history, and
   // the JSON text of a short history is written then too; a long one is
   // read and formatted again when printed, so that it is never held twice.
   std::optional<HistoryTable> table;
   std::optional<HistoryJson> document;
-  models::HistoryPage::Visitor measure;
-  std::function<void()> restart;
-  std::function<void(std::size_t)> begin;
-  if (json) {
-    document.emplace();
-    measure = [&document](const models::HistoryRecord& record) { document->Keep(record); };
-    restart = [&document] { document->Restart(); };
-    begin = [&document](std::size_t textBytes) { document->Expect(textBytes); };
-  } else {
-    table.emplace(HistoryTable::kKeptRowsLimit, maxCellWidth);
-    measure = [&table](const models::HistoryRecord& record) { table->Measure(record); };
-    restart = [&table] { table->Restart(); };
-    begin = [&table](std::size_t textBytes) { table->Expect(textBytes); };
-  }
-  const auto page = api::NewAutoscalingRepository(context_)->ReadHistory(*appGuid, *start, *end,
-                                                                         measure, restart, begin);
-  if (!page) {
-    return Error(T("Error when trying to query auto-scaling policy. Error: {{.ErrorMessage}}",
-                   {{"ErrorMessage", page.error().Message()}}));
-  }
+  const Status read =
+      json ? page->Read(document, HistoryJson::KeptTextLimit(page->TextBytes()))
+           : page->Read(table, HistoryTable::KeptRowsLimit(page->TextBytes()), maxCellWidth);
+  if (read) return queryError(sdk::common::rest::NewDecodeError(*read));
 
   ui_.Writer().TakeWriteError();  // the prompts' and messages' failures do not count
   if (json) {
@@ -104,28 +95,10 @@ Result<std::optional<HistoryInstant>> processTimeFlag(std::string_view name,
 }
 
 void translateHistory(const models::HistoryResponse& history, sdk::tarvenn::terminal::UI& ui) {
-  const models::HistoryPage page = models::HistoryPage::FromResponse(history);
-  HistoryTable table;
-  page.ForEachRecord([&table](const models::HistoryRecord& record) { table.Measure(record); });
-  printHistory(page, table, ui);
-}
-
-std::string getStatus(std::string_view status) {
-  std::string out;
-  HistoryCells().AppendStatus(out, status);
-  return out;
-}
-
-std::string getEvent(const models::HistoryRecord& record) {
-  std::string out;
-  HistoryCells().AppendEvent(out, record);
-  return out;
-}
-
-std::string getDescription(std::int64_t instancesBefore, std::int64_t instancesAfter) {
-  std::string out;
-  HistoryCells().AppendDescription(out, instancesBefore, instancesAfter);
-  return out;
+  models::HistoryPage page = models::HistoryPage::FromResponse(history);
+  std::optional<HistoryTable> table;
+  page.Read(table);  // records already decoded: nothing to fail
+  printHistory(page, *table, ui);
 }
 
 }  // namespace as::plugin::commands

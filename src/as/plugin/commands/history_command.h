@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,13 +37,5 @@ sdk::common::Result<std::optional<HistoryInstant>> processTimeFlag(
 // Prints `history` on `ui`: the translated "There is no scaling history
 // record." when it has no records, otherwise the table of them.
 void translateHistory(const models::HistoryResponse& history, sdk::tarvenn::terminal::UI& ui);
-
-// The cells of one table row. None of them fails: a value they do not know
-// gives an empty text.
-std::string getStatus(std::string_view status);
-std::string getEvent(const models::HistoryRecord& record);
-// The change from `instancesBefore` to `instancesAfter`: "Add 2
-// instance(s).", "Remove 2 instance(s)." or empty when nothing changed.
-std::string getDescription(std::int64_t instancesBefore, std::int64_t instancesAfter);
 
 }  // namespace as::plugin::commands

@@ -19,15 +19,11 @@ void writeFromRecords(const models::HistoryPage& page, sdk::tarvenn::terminal::O
 
 }  // namespace
 
-HistoryJson::HistoryJson(std::size_t keptTextLimit) : limit_(keptTextLimit) { Restart(); }
-
-void HistoryJson::Expect(std::size_t textBytes) {
-  if (textBytes > kLongestKeptPage) drop();
-}
-
-void HistoryJson::Restart() {
-  drop();
-  dropped_ = false;
+HistoryJson::HistoryJson(std::size_t keptTextLimit) : limit_(keptTextLimit) {
+  if (limit_ == 0) {
+    dropped_ = true;
+    return;
+  }
   writer_ = json::Writer(json::Indent::kTab, [this](std::string_view piece) {
     pieces_.emplace_back(piece);
     bytes_ += piece.size();
@@ -38,7 +34,11 @@ void HistoryJson::Restart() {
   writer_.BeginArray();
 }
 
-void HistoryJson::Keep(const models::HistoryRecord& record) {
+std::size_t HistoryJson::KeptTextLimit(std::size_t textBytes) {
+  return textBytes > kLongestKeptPage ? 0 : kKeptTextLimit;
+}
+
+void HistoryJson::Add(const models::HistoryRecord& record) {
   if (dropped_) return;
   json::WriteValue(writer_, record);
   ++records_;

@@ -13,14 +13,18 @@ class OutputStream;
 
 namespace as::plugin::commands {
 
-// history-show --json for histories of any length. Keep sees each record
-// once, as the page is read and judged, and writes its JSON text into a
-// kept buffer; Print then writes the document from there, so that a short
-// page is read once. The text of a long page is not kept (it would add to
-// the memory the page's own text takes), nor the text that grows past the
+// history-show --json for histories of any length. Add sees each record
+// once, as the page is first read, and writes its JSON text into a kept
+// buffer; Print then writes the document from there, so that a short page
+// is read once. The text of a long page is not kept (it would add to the
+// memory the page's own text takes), nor the text that grows past the
 // limit, and Print reads and writes every record again. Either way the
 // document is the one the indented writer gives for the page, followed by a
 // line feed.
+//
+//   std::optional<HistoryJson> document;
+//   page.Read(document, HistoryJson::KeptTextLimit(page.TextBytes()));
+//   document->Print(page, out);
 class HistoryJson {
  public:
   // Kept text takes at most this many bytes by default: some 3,000 records.
@@ -35,20 +39,18 @@ class HistoryJson {
   HistoryJson(const HistoryJson&) = delete;
   HistoryJson& operator=(const HistoryJson&) = delete;
 
-  // Told the size of the page's text before its first record: the records
-  // of a page longer than kLongestKeptPage are not kept.
-  void Expect(std::size_t textBytes);
+  // The limit of kept text for a page of `textBytes` bytes of text: none
+  // beyond kLongestKeptPage.
+  static std::size_t KeptTextLimit(std::size_t textBytes);
 
   // Writes `record` as the next element of the page's list.
-  void Keep(const models::HistoryRecord& record);
-  // Forgets what Keep wrote (the records are about to be read again).
-  void Restart();
+  void Add(const models::HistoryRecord& record);
 
   // Writes the document of `page` to `out`; once.
   void Print(const models::HistoryPage& page, sdk::tarvenn::terminal::OutputStream& out);
 
  private:
-  // Drops the kept text and keeps no more until Restart.
+  // Drops the kept text and keeps no more.
   void drop();
 
   std::size_t limit_;

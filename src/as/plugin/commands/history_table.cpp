@@ -14,8 +14,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 }  // namespace
 
 HistoryTable::HistoryTable(std::size_t keptRowsLimit, std::size_t maxCellWidth)
-    : maxCellWidth_(maxCellWidth),
-      headers_(cells_.Headers()),
+    : headers_(cells_.Headers()),
       layout_(HistoryCells::kColumns, maxCellWidth),
       kept_(keptRowsLimit) {}
 
@@ -34,19 +33,14 @@ void HistoryTable::formatRow(const models::HistoryRecord& record) {
   }
 }
 
-void HistoryTable::Measure(const models::HistoryRecord& record) {
+std::size_t HistoryTable::KeptRowsLimit(std::size_t textBytes) {
+  return textBytes > kLongestKeptPage ? 0 : kKeptRowsLimit;
+}
+
+void HistoryTable::Add(const models::HistoryRecord& record) {
   formatRow(record);
   layout_.Fit(cellViews_, TableLayout::Style::kContent);
   kept_.Add(cellViews_);
-}
-
-void HistoryTable::Expect(std::size_t textBytes) {
-  if (textBytes > kLongestKeptPage) kept_ = KeptRows(0);
-}
-
-void HistoryTable::Restart() {
-  layout_ = TableLayout(HistoryCells::kColumns, maxCellWidth_);
-  kept_.Clear();
 }
 
 void HistoryTable::Print(const models::HistoryPage& page,

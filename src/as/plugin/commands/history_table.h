@@ -16,15 +16,20 @@ class OutputStream;
 
 namespace as::plugin::commands {
 
-// history-show's table for histories of any length. Measure sees each record
-// once to size the columns; Print writes the table through one buffer. The
-// rows of a short page are kept, compactly, as they are measured, and Print
-// prints those; the rows of a long page are not kept (they would add to the
-// memory its text takes), and Print reads and formats every record again.
-// The result is the table a PrintableTable of the same rows prints. No cell
-// is wider than the cap (kMaxCellWidth unless AS_HISTORY_CELL_WIDTH says
-// otherwise; 0 is no cap): a wider one is cut and ends in "…", so that the
-// table stays within a small multiple of the answer's size.
+// history-show's table for histories of any length. Add sees each record
+// once, as the page is first read, to size the columns; Print writes the
+// table through one buffer. The rows of a short page are kept, compactly,
+// as they are added, and Print prints those; the rows of a long page are
+// not kept (they would add to the memory its text takes), and Print reads
+// and formats every record again. The result is the table a PrintableTable
+// of the same rows prints. No cell is wider than the cap (kMaxCellWidth
+// unless AS_HISTORY_CELL_WIDTH says otherwise; 0 is no cap): a wider one is
+// cut and ends in "…", so that the table stays within a small multiple of
+// the answer's size.
+//
+//   std::optional<HistoryTable> table;
+//   page.Read(table, HistoryTable::KeptRowsLimit(page.TextBytes()), cap);
+//   table->Print(page, out);
 class HistoryTable {
  public:
   // The environment variable that moves the cap of a cell's width.
@@ -42,14 +47,12 @@ class HistoryTable {
   // aborts with a configuration error when it is not a whole number.
   static std::size_t MaxCellWidthSetting();
 
-  // Told the size of the page's text before its first record: the rows of
-  // a page longer than kLongestKeptPage are not kept.
-  void Expect(std::size_t textBytes);
+  // The limit of kept rows for a page of `textBytes` bytes of text: none
+  // beyond kLongestKeptPage.
+  static std::size_t KeptRowsLimit(std::size_t textBytes);
 
-  // Widens the columns for the row of `record`.
-  void Measure(const models::HistoryRecord& record);
-  // Forgets what Measure saw (the records are about to be measured again).
-  void Restart();
+  // Widens the columns for the row of `record` (and keeps the row).
+  void Add(const models::HistoryRecord& record);
 
   // Writes the header line and one row per record of `page` to `out`.
   void Print(const models::HistoryPage& page, sdk::tarvenn::terminal::OutputStream& out);
@@ -59,7 +62,6 @@ class HistoryTable {
   void formatRow(const models::HistoryRecord& record);
 
   HistoryCells cells_;
-  std::size_t maxCellWidth_;
   std::vector<std::string> headers_;
   sdk::tarvenn::terminal::TableLayout layout_;
   std::string row_;

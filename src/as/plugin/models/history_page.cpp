@@ -8,31 +8,30 @@
 
 namespace as::plugin::models {
 
-sdk::common::Result<HistoryPage> HistoryPage::Read(
-    std::string text, const Visitor& visit, const std::function<void()>& restart,
-    const std::function<void(std::size_t textBytes)>& begin) {
-  if (begin) begin(text.size());
+sdk::common::Status HistoryPage::read(const Visitor& visit, const std::function<void()>& renew) {
+  if (held_) {
+    ForEachRecord(visit);
+    return std::nullopt;
+  }
   HistoryStream stream;
   stream.Data.visit = visit;
-  if (sdk::common::json::ScanFirst(text, stream)) {
-    HistoryPage page;
-    page.present_ = stream.Data.present;
-    page.size_ = stream.Data.size;
-    page.timestamp_ = stream.Timestamp;
-    page.text_ = std::move(text);
-    return page;
+  if (sdk::common::json::ScanFirst(text_, stream)) {
+    present_ = stream.Data.present;
+    size_ = stream.Data.size;
+    timestamp_ = stream.Timestamp;
+    return std::nullopt;
   }
   // The tree applies every rule and words every error; the text is not
   // needed after it. (The records decoder would only try the direct
   // reading again.)
-  if (restart) restart();
-  sdk::common::Result<sdk::common::json::Value> tree = sdk::common::json::ParseFirst(text);
-  if (!tree) return std::unexpected(std::move(tree.error()));
+  renew();
+  sdk::common::Result<sdk::common::json::Value> tree = sdk::common::json::ParseFirst(text_);
+  if (!tree) return std::move(tree.error());
   auto decoded = sdk::common::json::DecodeValue<HistoryResponse>(*tree);
-  if (!decoded) return std::unexpected(std::move(decoded.error()));
-  HistoryPage page = FromResponse(std::move(*decoded));
-  if (visit) page.ForEachRecord(visit);
-  return page;
+  if (!decoded) return std::move(decoded.error());
+  *this = FromResponse(std::move(*decoded));
+  ForEachRecord(visit);
+  return std::nullopt;
 }
 
 HistoryPage HistoryPage::FromResponse(HistoryResponse history) {

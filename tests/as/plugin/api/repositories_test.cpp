@@ -2,12 +2,15 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "as/plugin/api/api_test_fixture.h"
 #include "as/plugin/api/apps_repository.h"
 #include "as/plugin/api/autoscaling_repository.h"
+#include "sdk/common/rest/client.h"
+#include "support/history_oracle.h"
 
 namespace as::plugin::api {
 namespace {
@@ -154,13 +157,13 @@ TEST_F(RepositoriesTest, ChangesSendTheirMethodPathAndBody) {
   }
 }
 
-TEST_F(RepositoriesTest, GetHistorySendsWholeSecondsInMilliseconds) {
+TEST_F(RepositoriesTest, ReadHistorySendsWholeSecondsInMilliseconds) {
   api_.Reply(200, R"({"data":[],"timestamp":7})");
   auto repository = NewAutoscalingRepository(Client());
   TimePoint noon = TimePoint(seconds(43200) + milliseconds(999));
-  ASSERT_TRUE(repository->GetHistory("g", noon, noon + seconds(60)));
-  ASSERT_TRUE(repository->GetHistory("g", std::nullopt, noon));
-  ASSERT_TRUE(repository->GetHistory("g", std::nullopt, std::nullopt));
+  ASSERT_TRUE(repository->ReadHistory("g", noon, noon + seconds(60)));
+  ASSERT_TRUE(repository->ReadHistory("g", std::nullopt, noon));
+  ASSERT_TRUE(repository->ReadHistory("g", std::nullopt, std::nullopt));
   auto requests = api_.Requests();
   ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0].path, "/v1/autoscaler/apps/g/scalinghistory");
@@ -170,9 +173,16 @@ TEST_F(RepositoriesTest, GetHistorySendsWholeSecondsInMilliseconds) {
   EXPECT_EQ(api_.Requests().size(), 3u);
 }
 
+// A page that reads its records the first time they are wanted.
+struct Starts {
+  void Add(const models::HistoryRecord& record) { starts.push_back(record.StartTime); }
+  std::vector<std::int64_t> starts;
+};
+
 // ReadHistory keeps the answer as text instead of decoding it into a list;
-// it judges every answer as GetHistory does.
-TEST_F(RepositoriesTest, ReadHistoryJudgesTheAnswerAsGetHistoryDoes) {
+// the request, the judgement of every answer and the records it reads are
+// those of the plain decoding into held records.
+TEST_F(RepositoriesTest, ReadHistoryReadsTheAnswerAsThePlainDecodingDoes) {
   struct Case {
     int status;
     std::string body;
@@ -182,30 +192,34 @@ TEST_F(RepositoriesTest, ReadHistoryJudgesTheAnswerAsGetHistoryDoes) {
       {200, R"({"data":[{"startTime":1},{"startTime":2}],"timestamp":7})", 2},
       {200, R"({"data":[{"startTime":1},{"startTime":"2"}]})", 0},
       {200, R"({"data":[{"startTime":1},)", 0},
+      {200, "{\"data\":[],\"x\":\"\x1b[2J\"", 0},  // a decoding error that quotes the answer
       {200, " ", 0},
       {404, R"({"error":"app not found"})", 0},
       {500, "oops", 0},
   };
+  const TimePoint noon = TimePoint(seconds(43200));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     test_support::LoopbackHttpsServer server;
     server.Reply(c.status, c.body);
     setenv("AS_SERVER", server.Url().c_str(), 1);
-    auto repository = NewAutoscalingRepository(Client());
-    const auto held = repository->GetHistory("g", std::nullopt, std::nullopt);
-    std::vector<std::int64_t> starts;
-    const auto page = repository->ReadHistory(
-        "g", std::nullopt, std::nullopt,
-        [&](const models::HistoryRecord& record) { starts.push_back(record.StartTime); }, {});
+    const auto held = test_support::GetHistory(Client(), "g", noon, std::nullopt);
+    auto page = NewAutoscalingRepository(Client())->ReadHistory("g", noon, std::nullopt);
     ASSERT_EQ(server.Requests().size(), 2u);
     EXPECT_EQ(server.Requests()[1].path, server.Requests()[0].path);
-    ASSERT_EQ(page.has_value(), held.has_value());
-    if (!page) {
-      EXPECT_EQ(page.error().Message(), held.error().Message());
+    EXPECT_EQ(server.Requests()[1].query, server.Requests()[0].query);
+    std::optional<Starts> read;
+    // A failed exchange fails ReadHistory; a body that is no history fails
+    // the page's first reading, and is shown as the client shows it.
+    Status failed = page ? page->Read(read) : Status(page.error());
+    if (failed && page) failed = sdk::common::rest::NewDecodeError(*failed);
+    ASSERT_EQ(!failed, held.has_value());
+    if (failed) {
+      EXPECT_EQ(failed->Message(), held.error().Message());
       continue;
     }
     EXPECT_EQ(page->Size(), c.records);
-    EXPECT_EQ(starts.size(), c.records);
+    EXPECT_EQ(read->starts.size(), c.records);
     EXPECT_EQ(page->Timestamp(), held->Timestamp);
   }
 }

@@ -41,44 +41,33 @@ TEST(HistoryJsonTest, PrintsTheSameDocumentWithTextKeptOrReadAgain) {
     const char* name;
     std::optional<std::vector<HistoryRecord>> data;
     std::size_t limit;
-    std::size_t textBytes;  // the size of the page's text that the writer is told
   };
   const Case cases[] = {
-      {"every record kept", records(40), HistoryJson::kKeptTextLimit, 10000},
-      {"nothing kept", records(40), 0, 10000},
-      {"the limit reached half-way", records(40), 4000, 10000},
-      {"the limit reached by the last record", records(2), 600, 10000},
-      {"a long page", records(40), HistoryJson::kKeptTextLimit, HistoryJson::kLongestKeptPage + 1},
-      {"one record", records(1), HistoryJson::kKeptTextLimit, 10000},
-      {"an empty list", records(0), HistoryJson::kKeptTextLimit, 10000},
-      {"no list", std::nullopt, HistoryJson::kKeptTextLimit, 10000},
+      {"every record kept", records(40), HistoryJson::kKeptTextLimit},
+      {"nothing kept", records(40), 0},
+      {"the limit reached half-way", records(40), 4000},
+      {"the limit reached by the last record", records(2), 600},
+      {"a long page", records(40), HistoryJson::KeptTextLimit(HistoryJson::kLongestKeptPage + 1)},
+      {"one record", records(1), HistoryJson::kKeptTextLimit},
+      {"an empty list", records(0), HistoryJson::kKeptTextLimit},
+      {"no list", std::nullopt, HistoryJson::kKeptTextLimit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const HistoryResponse response{c.data, 1488600000000};
-    const HistoryPage page = HistoryPage::FromResponse(response);
-    HistoryJson json(c.limit);
-    json.Expect(c.textBytes);
-    page.ForEachRecord([&json](const HistoryRecord& record) { json.Keep(record); });
+    HistoryPage page = HistoryPage::FromResponse(response);
+    std::optional<HistoryJson> json;
+    ASSERT_FALSE(page.Read(json, c.limit));
     StringOutput out;
-    json.Print(page, out);
+    json->Print(page, out);
     EXPECT_EQ(out.Text(), document(response));
   }
 }
 
-TEST(HistoryJsonTest, ReadingAgainForgetsEarlierRecords) {
-  const HistoryResponse response{records(3), 7};
-  const HistoryPage page = HistoryPage::FromResponse(response);
-  for (std::size_t limit : {HistoryJson::kKeptTextLimit, std::size_t{100}}) {
-    SCOPED_TRACE(limit);
-    HistoryJson json(limit);
-    for (const HistoryRecord& record : records(5)) json.Keep(record);
-    json.Restart();
-    page.ForEachRecord([&json](const HistoryRecord& record) { json.Keep(record); });
-    StringOutput out;
-    json.Print(page, out);
-    EXPECT_EQ(out.Text(), document(response));
-  }
+TEST(HistoryJsonTest, KeepsTheTextOfShortPagesOnly) {
+  EXPECT_EQ(HistoryJson::KeptTextLimit(0), HistoryJson::kKeptTextLimit);
+  EXPECT_EQ(HistoryJson::KeptTextLimit(HistoryJson::kLongestKeptPage), HistoryJson::kKeptTextLimit);
+  EXPECT_EQ(HistoryJson::KeptTextLimit(HistoryJson::kLongestKeptPage + 1), 0u);
 }
 
 }  // namespace

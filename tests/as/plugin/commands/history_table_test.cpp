@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "as/plugin/commands/history_cells.h"
 #include "as/plugin/commands/history_command.h"
 #include "as/plugin/commands/history_time.h"
 #include "as/plugin/i18n/i18n.h"
+#include "sdk/common/json/decode.h"
 #include "sdk/i18n/i18n.h"
 #include "sdk/tarvenn/terminal/color.h"
 #include "sdk/tarvenn/terminal/streams.h"
@@ -54,7 +57,7 @@ HistoryRecord record(std::string status, std::string metrics, std::int64_t befor
   return made;
 }
 
-// The table a PrintableTable prints from the per-cell functions: what the
+// The table a PrintableTable prints from the cells one by one: what the
 // streamed table must print, byte for byte.
 std::string printableTable(const std::vector<HistoryRecord>& records) {
   StringOutput out;
@@ -62,10 +65,13 @@ std::string printableTable(const std::vector<HistoryRecord>& records) {
       out, {i18n::T("Status"), i18n::T("Start Time"), i18n::T("Duration"), i18n::T("Event"),
             i18n::T("Description"), i18n::T("Instances After")});
   for (const HistoryRecord& row : records) {
-    table.Add({getStatus(row.Status), formatRFC1123Time(row.StartTime),
-               getDuration(row.StartTime, row.EndTime), getEvent(row),
-               getDescription(row.InstancesBefore, row.InstancesAfter),
-               std::to_string(row.InstancesAfter)});
+    std::string status, event, description;
+    HistoryCells cells;
+    cells.AppendStatus(status, row.Status);
+    cells.AppendEvent(event, row);
+    cells.AppendDescription(description, row.InstancesBefore, row.InstancesAfter);
+    table.Add({status, formatRFC1123Time(row.StartTime), getDuration(row.StartTime, row.EndTime),
+               event, description, std::to_string(row.InstancesAfter)});
   }
   table.Print();
   return out.Text();
@@ -104,46 +110,59 @@ TEST_F(HistoryTableTest, PrintsTheSameWithRowsKeptOrReadAgain) {
     records.push_back(record(i % 3 == 0 ? "FAILED" : "COMPLETED", i % 2 == 0 ? "Memory" : "",
                              i % 7 + 1, i % 11 + 1));
   }
-  const models::HistoryPage page = models::HistoryPage::FromResponse(HistoryResponse{records, 0});
   SetColorEnabled(false);
   const std::string expected = printableTable(records);
-  struct Case {
-    std::size_t limit;
-    std::size_t textBytes;  // the size of the page's text that the table is told
+  const std::size_t limits[] = {
+      0,                             // nothing kept
+      2000,                          // the limit reached half-way
+      HistoryTable::kKeptRowsLimit,  // every row kept
+      HistoryTable::KeptRowsLimit(HistoryTable::kLongestKeptPage + 1),  // a long page
   };
-  const Case cases[] = {
-      {0, 10000},                             // nothing kept
-      {2000, 10000},                          // the limit reached half-way
-      {HistoryTable::kKeptRowsLimit, 10000},  // every row kept
-      {HistoryTable::kKeptRowsLimit, HistoryTable::kLongestKeptPage + 1},  // a long page
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.limit << ", " << c.textBytes);
-    HistoryTable table(c.limit);
-    table.Expect(c.textBytes);
-    page.ForEachRecord([&table](const HistoryRecord& row) { table.Measure(row); });
+  for (std::size_t limit : limits) {
+    SCOPED_TRACE(limit);
+    models::HistoryPage page = models::HistoryPage::FromResponse(HistoryResponse{records, 0});
+    std::optional<HistoryTable> table;
+    ASSERT_FALSE(page.Read(table, limit));
     StringOutput out;
-    table.Print(page, out);
+    table->Print(page, out);
     EXPECT_EQ(out.Text(), expected);
   }
 }
 
-TEST_F(HistoryTableTest, MetricNamesFromTheServiceAreShownWithoutTheirControlCharacters) {
-  HistoryRecord hostile = record("COMPLETED", "mem\x1b]0;owned\x07\x1b[2J", 1, 2);
-  EXPECT_EQ(getEvent(hostile), "mem\\x1b]0;owned\\x07\\x1b[2J is higher than 80 for 120 seconds.");
+// A text whose direct reading gives up half-way, after rows were kept and
+// columns sized, is read through the tree: the table is the tree's records',
+// nothing of the first reading.
+TEST_F(HistoryTableTest, APageReadAgainThroughTheTreeShowsOnlyTheTreesRecords) {
+  const std::string body =
+      R"({"data":[{"status":"COMPLETED","instancesAfter":123456789,"trigger":{"metrics":)"
+      R"("a very long metric name indeed"}},{"status":"FAILED","STATUS":"x"}],)"
+      R"("data":[{"status":"FAILED","instancesAfter":2,"startTime":1,"endTime":2}]})";
+  const auto held = sdk::common::json::DecodeFirst<HistoryResponse>(body);
+  ASSERT_TRUE(held);
+  SetColorEnabled(false);
+  for (std::size_t limit : {std::size_t{0}, HistoryTable::kKeptRowsLimit}) {
+    SCOPED_TRACE(limit);
+    models::HistoryPage page(body);
+    std::optional<HistoryTable> table;
+    ASSERT_FALSE(page.Read(table, limit));
+    StringOutput out;
+    table->Print(page, out);
+    EXPECT_EQ(out.Text(), printableTable(*held->Data));
+  }
 }
 
-TEST_F(HistoryTableTest, MeasuringAgainForgetsEarlierRows) {
-  const models::HistoryPage page =
-      models::HistoryPage::FromResponse(HistoryResponse{std::vector{record("", "m", 1, 1)}, 0});
-  HistoryTable table;
-  table.Measure(record("COMPLETED", "a very long metric name indeed", 1, 1234567));
-  table.Restart();
-  page.ForEachRecord([&table](const HistoryRecord& row) { table.Measure(row); });
-  SetColorEnabled(false);
-  StringOutput out;
-  table.Print(page, out);
-  EXPECT_EQ(out.Text(), printableTable({record("", "m", 1, 1)}));
+TEST_F(HistoryTableTest, KeepsTheRowsOfShortPagesOnly) {
+  EXPECT_EQ(HistoryTable::KeptRowsLimit(0), HistoryTable::kKeptRowsLimit);
+  EXPECT_EQ(HistoryTable::KeptRowsLimit(HistoryTable::kLongestKeptPage),
+            HistoryTable::kKeptRowsLimit);
+  EXPECT_EQ(HistoryTable::KeptRowsLimit(HistoryTable::kLongestKeptPage + 1), 0u);
+}
+
+TEST_F(HistoryTableTest, MetricNamesFromTheServiceAreShownWithoutTheirControlCharacters) {
+  HistoryRecord hostile = record("COMPLETED", "mem\x1b]0;owned\x07\x1b[2J", 1, 2);
+  std::string event;
+  HistoryCells().AppendEvent(event, hostile);
+  EXPECT_EQ(event, "mem\\x1b]0;owned\\x07\\x1b[2J is higher than 80 for 120 seconds.");
 }
 
 }  // namespace

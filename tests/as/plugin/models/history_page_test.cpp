@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,27 +20,36 @@ using sdk::common::json::Indent;
 struct Outcome {
   std::string error;
   std::string document;                // page.Stream() written with tabs
-  std::vector<std::string> visited;    // each record written, since the last restart
+  std::vector<std::string> visited;    // each record written, by the last sink made
   std::vector<std::string> revisited;  // the same through ForEachRecord
   int restarts = 0;
 };
 
+// A sink that writes down each record it is handed, and counts how many
+// times it was made.
+struct Recorder {
+  explicit Recorder(int* made) { ++*made; }
+  void Add(const HistoryRecord& record) { visited.push_back(Encode(record)); }
+  std::vector<std::string> visited;
+};
+
 Outcome readPage(const std::string& body) {
   Outcome outcome;
-  auto page = HistoryPage::Read(
-      body, [&](const HistoryRecord& record) { outcome.visited.push_back(Encode(record)); },
-      [&] {
-        ++outcome.restarts;
-        outcome.visited.clear();
-      });
-  if (!page) {
-    outcome.error = page.error().Message();
+  HistoryPage page(body);
+  EXPECT_EQ(page.TextBytes(), body.size());
+  std::optional<Recorder> recorder;
+  int made = 0;
+  const sdk::common::Status failed = page.Read(recorder, &made);
+  outcome.restarts = made - 1;
+  if (failed) {
+    outcome.error = failed->Message();
     return outcome;
   }
-  outcome.document = Encode(page->Stream(), Indent::kTab);
-  page->ForEachRecord(
+  outcome.visited = recorder->visited;
+  outcome.document = Encode(page.Stream(), Indent::kTab);
+  page.ForEachRecord(
       [&](const HistoryRecord& record) { outcome.revisited.push_back(Encode(record)); });
-  EXPECT_EQ(page->Size(), outcome.revisited.size());
+  EXPECT_EQ(page.Size(), outcome.revisited.size());
   return outcome;
 }
 
@@ -62,7 +72,8 @@ Outcome readTree(const std::string& body) {
 TEST(HistoryPageTest, ReadsAsTheTreeAndVisitsEveryRecordOnce) {
   struct Case {
     std::string body;
-    int restarts;  // 1 where the direct reading gives the text to the tree
+    int restarts;  // 1 where the direct reading gives the text to the tree, and
+                   // the records go to a sink made anew
   };
   const Case cases[] = {
       {R"({"data":[{"startTime":1,"status":"COMPLETED","trigger":{"metrics":"Memory"}},
@@ -99,26 +110,15 @@ TEST(HistoryPageTest, APageOfDecodedRecordsWritesAsTheResponse) {
   response.Data = std::vector<HistoryRecord>(2);
   (*response.Data)[1].Status = "FAILED";
   response.Timestamp = 5;
-  const HistoryPage page = HistoryPage::FromResponse(response);
+  HistoryPage page = HistoryPage::FromResponse(response);
+  std::optional<Recorder> recorder;
+  int made = 0;
+  ASSERT_FALSE(page.Read(recorder, &made));
+  EXPECT_EQ(recorder->visited.size(), 2u);
+  EXPECT_EQ(page.TextBytes(), 0u);
   EXPECT_TRUE(page.HasData());
   EXPECT_EQ(page.Size(), 2u);
   EXPECT_EQ(Encode(page.Stream(), Indent::kTab), Encode(response, Indent::kTab));
-}
-
-}  // namespace
-}  // namespace as::plugin::models
-
-namespace as::plugin::models {
-namespace {
-
-TEST(HistoryPageTest, TellsTheTextSizeBeforeTheFirstRecord) {
-  const std::string body = R"({"data": [{"status": "COMPLETED"}, {"status": "FAILED"}]} trailing)";
-  std::vector<std::string> events;
-  auto page = HistoryPage::Read(
-      body, [&](const HistoryRecord& record) { events.push_back(record.Status); }, {},
-      [&](std::size_t textBytes) { events.push_back(std::to_string(textBytes)); });
-  ASSERT_TRUE(page);
-  EXPECT_EQ(events, (std::vector<std::string>{std::to_string(body.size()), "COMPLETED", "FAILED"}));
 }
 
 }  // namespace
