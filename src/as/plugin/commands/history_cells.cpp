@@ -23,11 +23,15 @@ void appendInteger(std::string& out, Integer value) {
   out.append(buffer, end);
 }
 
+// 128-bit integers (a GNU extension, named once here).
+__extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 WideMagnitude;
+
 // A 128-bit integer in decimal.
-void appendInteger(std::string& out, __int128 value) {
+void appendInteger(std::string& out, Wide value) {
   const bool negative = value < 0;
   auto magnitude =
-      negative ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
+      negative ? -static_cast<WideMagnitude>(value) : static_cast<WideMagnitude>(value);
   char buffer[48];
   char* end = buffer + sizeof buffer;
   char* at = end;
@@ -157,7 +161,7 @@ void HistoryCells::AppendEvent(std::string& out, const models::HistoryRecord& re
 void HistoryCells::AppendDescription(std::string& out, std::int64_t instancesBefore,
                                      std::int64_t instancesAfter) const {
   // Wide enough that counts at the ends of the 64-bit range cannot overflow.
-  const __int128 gap = static_cast<__int128>(instancesAfter) - instancesBefore;
+  const Wide gap = static_cast<Wide>(instancesAfter) - instancesBefore;
   if (gap == 0) return;
   std::string digits;
   appendInteger(digits, gap > 0 ? gap : -gap);

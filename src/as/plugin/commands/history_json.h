@@ -31,8 +31,8 @@ class HistoryJson {
   static constexpr std::size_t kKeptTextLimit = 1280 * 1024;
   // The longest page text whose records are kept as JSON text. Kept text
   // is new memory, about 1.3 times the page, and saves less than it seems:
-  // its pages must be faulted in. For 10,000 records it took 3.9 MB more
-  // for 7 % less CPU time, so only short pages keep it.
+  // its pages must be faulted in. Only short pages keep it, for the memory
+  // goal (the trade measured is in bench/RESULTS.md).
   static constexpr std::size_t kLongestKeptPage = 1024 * 1024;
 
   explicit HistoryJson(std::size_t keptTextLimit = kKeptTextLimit);

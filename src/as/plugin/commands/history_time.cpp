@@ -212,13 +212,15 @@ class BackwardText {
 // Spans in nanoseconds. 128 bits hold, exactly, the span between any two
 // millisecond counts and the clock's nanoseconds: a 64-bit count of
 // nanoseconds ends at 292 years.
-using Nanoseconds = __int128;
+// (__int128 is a GNU extension, named once here.)
+__extension__ typedef __int128 Nanoseconds;
+__extension__ typedef unsigned __int128 NanosecondsMagnitude;
 
 void appendSpan(std::string& out, Nanoseconds span) {
   const bool negative = span < 0;
   // Unsigned negation keeps the most negative count exact.
-  const auto magnitude =
-      negative ? 0 - static_cast<unsigned __int128>(span) : static_cast<unsigned __int128>(span);
+  const auto magnitude = negative ? 0 - static_cast<NanosecondsMagnitude>(span)
+                                  : static_cast<NanosecondsMagnitude>(span);
   if (magnitude == 0) {
     out += "0s";
     return;
