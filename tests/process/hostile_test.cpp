@@ -115,11 +115,8 @@ class HostileTest : public ::testing::Test {
   ProcessOptions Options(std::vector<std::string> args) const {
     ProcessOptions options;
     options.args = std::move(args);
-    options.env = test_support::HostEnvironment(config_.Path());
-    options.env["AS_SERVER"] = server_.Url();
-    options.env["ORVANECLOUD_COLOR"] = "false";
-    options.env["LANG"] = "C";
-    options.env["SSL_CERT_FILE"] = work_.Join("ca.pem");
+    options.env =
+        test_support::ServiceEnvironment(config_.Path(), server_.Url(), work_.Join("ca.pem"));
     options.workingDirectory = work_.Path();
     return options;
   }

@@ -55,6 +55,17 @@ std::map<std::string, std::string> HostEnvironment(const std::string& configDir)
   return {{"ORVANECLOUD_CONFIG_HOME", configDir}, {"HOME", configDir}};
 }
 
+std::map<std::string, std::string> ServiceEnvironment(const std::string& configDir,
+                                                      const std::string& serverUrl,
+                                                      const std::string& caFile) {
+  std::map<std::string, std::string> env = HostEnvironment(configDir);
+  env["AS_SERVER"] = serverUrl;
+  env["ORVANECLOUD_COLOR"] = "false";
+  env["LANG"] = "C";
+  env["SSL_CERT_FILE"] = caFile;
+  return env;
+}
+
 void WriteHostConfig(const std::string& configDir, const HostLogin& login) {
   const nlohmann::ordered_json core = {
       {"APIEndpoint", ""},

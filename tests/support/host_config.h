@@ -34,6 +34,12 @@ std::string FakeAccessToken(std::string_view claimsJson);
 // ORVANECLOUD_CONFIG_HOME and HOME (so nothing reaches the real home).
 std::map<std::string, std::string> HostEnvironment(const std::string& configDir);
 
+// HostEnvironment for a run against the service at `serverUrl` (AS_SERVER)
+// whose certificate authority is `caFile`, in English without colours.
+std::map<std::string, std::string> ServiceEnvironment(const std::string& configDir,
+                                                      const std::string& serverUrl,
+                                                      const std::string& caFile);
+
 // Writes <configDir>/config.json and <configDir>/.cf/config.json for
 // `login`, in the layout the host writes (two-blank indentation, SDK
 // version 0.3.0, CF ConfigVersion 3).
