@@ -3,6 +3,7 @@
 // others find the new tokens in the file and use them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -41,7 +42,15 @@ TEST_F(E2eTest, ParallelRunsAfterAnExpiryAllSucceedWithOneRefresh) {
   for (std::thread& run : runs) run.join();
   for (int run = 0; run < kRuns; ++run) {
     SCOPED_TRACE(run);
-    EXPECT_EQ(results[run].err, "");
+    // A run that waits more than a moment for another's refresh says so; on
+    // a busy machine any of them may. Nothing else reaches standard error.
+    std::string err = results[run].err;
+    const std::string waiting = "Waiting for another process that is refreshing the login in ";
+    if (err.rfind(waiting, 0) == 0 && std::count(err.begin(), err.end(), '\n') == 1 &&
+        err.back() == '\n') {
+      err.clear();
+    }
+    EXPECT_EQ(err, "");
     EXPECT_EQ(results[run].status, 0);
   }
 
